@@ -1,0 +1,116 @@
+// The console's text screen: a model of the PC colour text display.
+//
+// There is one TextScreen. Its cells live in the display (platform::Display); the model keeps the
+// print position, the colours and the flags that decide how written bytes act. Output is written
+// as items (texts, numbers), each followed by one of two endings; the fit rule decides where an
+// item starts. Rows 1..H-1 are the text window, the only rows that scroll; row H, the bottom row,
+// is written only by draw_bottom_row.
+//
+// Texts are byte strings in code page 437. In C++ literals write the non-ASCII bytes as hex
+// escapes, closing the literal where a hex digit follows: "Z\x84hlwerkstand", "\x9A" "berlauf".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace console {
+
+using Text = std::string_view;  // code page 437 bytes
+
+enum class Ending {
+  stay,      // the print position stays directly behind the item; the statement stays open
+  end_line,  // new_line follows and the statement ends
+};
+
+enum class CursorShape {
+  normal,  // a line on the cell's bottom scan line
+  insert,  // the lower half of the cell
+};
+
+struct TextScreen {
+  std::uint8_t width = 80;             // W: columns of the text mode found at start
+  std::uint8_t height = 25;            // H: rows of that mode
+  std::uint8_t row = 1;                // print row, 1..H (H only while the bottom row is drawn)
+  std::uint8_t column = 1;             // print column, 1..W+1; W+1 is the line-full state
+  std::uint8_t attribute = 0x07;       // given to every character written, cleared or scrolled in
+  std::uint8_t foreground = 7;         // colour number last set, 0..31
+  std::uint8_t background = 0;         // colour number last set, 0..15
+  bool key_line_shown = false;         // clear_screen draws the function-key line on row H
+  bool echo_mode = false;              // an input line is being edited: control bytes are glyphs
+  bool line_input_active = false;      // output goes to the screen even when redirected
+  bool pending_prefix = false;         // echo mode: a 0xFF byte is held back
+  bool cursor_visible = false;         // the display's cursor is shown
+  CursorShape cursor_shape = CursorShape::normal;  // its shape while shown
+  bool output_redirected = false;      // standard output is not the console; decided at start
+  std::uint8_t stream_column = 1;      // column count of the redirected standard output stream
+};
+
+// The one screen.
+TextScreen& screen();
+
+// --- Lifecycle -------------------------------------------------------------------------------
+
+// Once at program start: reads the display's text mode, cursor position and shape, asks the
+// operating system whether standard output is the console, and resets every field. Writes
+// nothing.
+void screen_start();
+
+// Once at program end, only if the screen was used: resets key_line_shown and shows the cursor at
+// the print position in the shape found at start. What the screen shows stays.
+void screen_finish();
+
+// Whether any screen operation has run since screen_start.
+bool screen_used();
+
+// --- Operations for the calculator ----------------------------------------------------------
+
+// Clears rows 1..H-1 in the current attribute, draws the bottom row (the function-key line while
+// key_line_shown is on, else spaces), and puts the print position at row 1, column 1.
+void clear_screen();
+
+// Sets the current attribute from the colour numbers; an absent value keeps its colour. A value
+// outside 0..255, a foreground above 31 or a background above 15 raises runtime error 5 and
+// changes nothing. set_color(0, 7) gives 0x70; set_color(16, 1) gives 0x90 (blink).
+void set_color(std::optional<std::int16_t> foreground, std::optional<std::int16_t> background);
+
+// Writes one text item where the fit rule puts it, then its ending. Raises runtime error 13 while
+// a number picture is active.
+void print_text(Text text, Ending ending);
+
+// Moves the print position (or the stream column) to column ((n - 1) mod W) + 1 by writing
+// spaces; n below 1 counts as 1. print_tab(8) at column 1 writes 7 spaces.
+void print_tab(std::int16_t n);
+
+// Ends an output statement whose last item stayed on the line: forgets the statement's picture,
+// writes nothing, keeps the print position.
+void finish_statement();
+
+// --- Primitives for number output, keyboard input and the lifecycle -------------------------
+
+void put_char(std::uint8_t byte);  // one byte at the print position (normal or echo mode)
+void write_text(Text text);        // put_char for every byte; no fit rule
+void new_line();                   // the line end: put_char(0x0D)
+void fit_item(std::size_t length); // the fit rule for an item of that many bytes
+
+// Sets the print position (row 1..H, column 1..W+1); the cursor stays hidden.
+void set_position(std::uint8_t row, std::uint8_t column);
+
+void show_cursor(CursorShape shape);  // cursor visible at the print position
+void hide_cursor();
+void beep();                          // the console bell; nothing else changes
+
+// Draws the bottom row as clear_screen does and restores the print position afterwards.
+void draw_bottom_row();
+
+// Writes one byte as the operating system's console output does, for the error report and the
+// pause prompt: at the print position, straight onto the display, never redirected and with no
+// fit rule; 0x0D returns to column 1, 0x0A moves one row down (scrolling the text window at its
+// bottom), 0x07 rings the bell, 0x08 steps left; every other byte is a glyph in the current
+// attribute, wrapping at the right edge. The screen model and the display agree afterwards.
+void console_put(std::uint8_t byte);
+
+// Puts the screen back into its state before screen_start, for tests.
+void reset_screen_for_test();
+
+}  // namespace console

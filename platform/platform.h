@@ -1,0 +1,144 @@
+// The seam between the console run-time and the machine.
+//
+// The console draws on a Display, reads keystrokes from a Keyboard and reaches the operating
+// system through System. Nothing in console/ or calculator/ knows which implementation it talks
+// to: the terminal one (platform/terminal_*), the POSIX operating-system services
+// (platform/posix_system) or the in-memory ones the tests read and drive (platform/memory_*).
+// The process entry (or a test) builds one of each and installs them with `install`.
+//
+// Rows and columns are 1-based everywhere, as on the screen model: row 1 is the top row,
+// column 1 the left column.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+// One character cell of the text display: a code page 437 byte and its attribute
+// (bits 0-3 foreground, bits 4-6 background, bit 7 blink).
+struct Cell {
+  std::uint8_t character = 0x20;  // code page 437 code
+  std::uint8_t attribute = 0x07;  // colour and blink
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The text cursor's shape as the scan lines it covers within a cell (0 = top line). A colour
+// display has 8 scan lines (0-7): the normal shape is line 7 alone, the insert shape lines 4-7.
+// A shape whose start line is greater than its end line counts as the normal shape.
+struct CursorLines {
+  std::uint8_t start = 6;  // first scan line covered
+  std::uint8_t end = 7;    // last scan line covered
+  friend bool operator==(const CursorLines&, const CursorLines&) = default;
+};
+
+// The text display: a grid of cells, a cursor and a bell.
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // The text mode and cursor found when the program starts.
+  virtual int columns() const = 0;                     // W: 80
+  virtual int rows() const = 0;                        // H: 25
+  virtual int start_row() const = 0;                   // cursor row at start, 1..rows()
+  virtual int start_column() const = 0;                // cursor column at start, 1..columns()
+  virtual CursorLines start_cursor_lines() const = 0;  // cursor shape at start
+
+  // Writes `count` cells from (row, column) on along that row. The run never passes the right
+  // edge: column + count - 1 <= columns().
+  virtual void write_cells(int row, int column, const Cell* cells, int count) = 0;
+
+  // Moves rows top+1..bottom up by one row over all columns; row `bottom` becomes spaces in
+  // `fill_attribute`. Rows outside top..bottom are untouched.
+  virtual void scroll_up(int top, int bottom, std::uint8_t fill_attribute) = 0;
+
+  // Rows top..bottom, columns left..right become spaces in `attribute`.
+  virtual void fill(int top, int left, int bottom, int right, std::uint8_t attribute) = 0;
+
+  // The cursor: where it stands, which shape it has, whether it is shown.
+  virtual void set_cursor_position(int row, int column) = 0;
+  virtual void set_cursor_lines(CursorLines lines) = 0;
+  virtual void set_cursor_visible(bool visible) = 0;
+
+  virtual void bell() = 0;
+
+  // Loads the standard 16-colour palette and a black border (where the device has one).
+  virtual void load_palette() = 0;
+
+  // Brings the device up to date with everything written so far. Called before every wait for
+  // a key and at every end; a device that shows each change at once does nothing.
+  virtual void flush() = 0;
+};
+
+// A keystroke as the PC keyboard service reports it: a character code and a scan code.
+// A character code of 0 marks an extended key; the pair (0, 0) is Ctrl+Break.
+struct Keystroke {
+  std::uint8_t character = 0;  // character code
+  std::uint8_t scan = 0;       // scan code
+  friend bool operator==(const Keystroke&, const Keystroke&) = default;
+};
+
+// The keyboard buffer.
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+
+  // Takes the next waiting keystroke out of the buffer; never waits.
+  virtual std::optional<Keystroke> poll_key() = 0;
+
+  // Whether a keystroke is waiting; never waits and takes nothing out.
+  virtual bool key_waiting() = 0;
+
+  // Blocks until a keystroke is waiting, sleeping in the operating system meanwhile.
+  virtual void wait_for_key() = 0;
+
+  // Whether the enhanced keyboard functions are in use (F11, F12, the separate cursor block;
+  // character codes 0xE0 and 0xF0 then mark extended keys).
+  virtual bool enhanced() const = 0;
+
+  // Throws away every keystroke waiting in the buffer.
+  virtual void discard() = 0;
+};
+
+// The operating-system services.
+class System {
+ public:
+  virtual ~System() = default;
+
+  // Whether standard input / standard output is the console device.
+  virtual bool stdin_is_console() = 0;
+  virtual bool stdout_is_console() = 0;
+
+  // Reads one byte from standard input; std::nullopt at the end of the input.
+  virtual std::optional<std::uint8_t> read_stdin_byte() = 0;
+
+  // Writes bytes to standard output. A failed write (a closed pipe, a full disk) is ignored and
+  // never ends the process.
+  virtual void write_stdout(const std::uint8_t* bytes, std::size_t count) = 0;
+
+  // The operating system's Ctrl+C checking: on, Ctrl+C interrupts the process; off, it reaches
+  // the program as the keystroke code 3.
+  virtual bool ctrl_c_checking() = 0;
+  virtual void set_ctrl_c_checking(bool on) = 0;
+
+  // A short fixed pause (the pause prompt waits this long before it empties the keyboard buffer).
+  virtual void pause() = 0;
+};
+
+// The three services in force. `install` is called once by the process entry, or by a test
+// before it runs console code; the console reaches them through the accessors below.
+struct Services {
+  Display* display = nullptr;
+  Keyboard* keyboard = nullptr;
+  System* system = nullptr;
+};
+
+void install(const Services& services);
+const Services& installed();
+
+inline Display& display() { return *installed().display; }
+inline Keyboard& keyboard() { return *installed().keyboard; }
+inline System& system() { return *installed().system; }
+
+}  // namespace platform
