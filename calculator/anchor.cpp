@@ -1,0 +1,2 @@
+// placeholder until the tape-time model lands
+namespace calculator {}
