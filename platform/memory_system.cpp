@@ -1,0 +1,25 @@
+#include "platform/memory_system.h"
+
+namespace platform {
+
+std::optional<std::uint8_t> MemorySystem::read_stdin_byte() {
+  if (stdin_read_ >= stdin_bytes.size()) return std::nullopt;
+  return static_cast<std::uint8_t>(stdin_bytes[stdin_read_++]);
+}
+
+void MemorySystem::write_stdout(const std::uint8_t* bytes, std::size_t count) {
+  if (fail_writes) return;
+  stdout_bytes.append(reinterpret_cast<const char*>(bytes), count);
+}
+
+void MemorySystem::set_ctrl_c_checking(bool on) {
+  ctrl_c = on;
+  ++ctrl_c_changes;
+}
+
+void MemorySystem::pause() {
+  ++pauses;
+  if (on_pause) on_pause();
+}
+
+}  // namespace platform
