@@ -1,0 +1,26 @@
+// Runs the built program as a child process with redirected standard input and output.
+#pragma once
+
+#include <string>
+
+namespace test_support {
+
+struct ProcessResult {
+  std::string output;   // everything the program wrote to standard output
+  int exit_code = -1;   // its exit code, or -1 when it did not exit normally
+  int signal = 0;       // the signal that ended it, or 0
+};
+
+// The path of the built program (from SPULENLAUF_BINARY) and of the source tree
+// (SPULENLAUF_SOURCE), as the test build sets them.
+std::string program_path();
+std::string source_path(const std::string& relative);
+
+// Starts the program with `input` as its standard input (a pipe, closed after the input) and a
+// pipe as its standard output, and waits for it to end. With `close_output` the read end of the
+// output pipe is closed before the program writes anything.
+ProcessResult run_program(const std::string& input, bool close_output = false);
+
+std::string read_file(const std::string& path);
+
+}  // namespace test_support
