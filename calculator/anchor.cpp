@@ -1,2 +1,0 @@
-// placeholder until the tape-time model lands
-namespace calculator {}

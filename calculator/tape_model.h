@@ -1,0 +1,159 @@
+// The tape-time model: from one counter reading to the minutes run and remaining per cassette.
+//
+// The counter counts turns of the take-up reel. The reading times 1.1 is the scaled reading; the
+// scaled reading rounded to a whole number is the revolution count. Tape is wound turn by turn
+// onto a hub whose diameter grows after every turn; the wound length divided by the length per
+// minute gives minutes. Cassettes that share hub and tape thickness form a winding group and share
+// one wound length.
+//
+// Arithmetic: every value kept here is a binary32. Each step is carried out in the extended type
+// (64-bit significand, round to nearest even); a value is rounded to binary32 only where it is
+// stored (scaled reading, wound length, winding diameter) or handed out (minutes). Products of two
+// binary32 are exact. Comparisons are exact binary32 comparisons against the counter reading,
+// never the scaled reading; -0 equals 0. No minutes value is clamped.
+//
+// How the result page uses it, for one counter reading:
+//
+//   const float scaled = scale_reading(reading);            // may raise error 6
+//   for (const WindingGroup& group : winding_groups) {       // in evaluation order
+//     if (!group_shown(group, reading)) continue;
+//     const float wound = wind_group(group, scaled);         // may raise error 6
+//     for (const CassetteRow& row : cassette_rows) {         // in display order
+//       if (row.group != group.number || !row_shown(row, reading)) continue;
+//       minutes_run(wound);  minutes_remaining(row.capacity, wound);
+//     }
+//   }
+//
+// Example: reading 100 gives the scaled reading 110 and 110 turns; for L-125 (group 1) the
+// wound length is 18695.0254, the minutes run 16.6355457 and the minutes remaining 13.3644543.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/extended.h"
+
+namespace calculator {
+
+// A binary32 by its bits: every constant of the model is fixed by its exact bit pattern.
+constexpr float binary32(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+
+inline constexpr float reading_factor = binary32(0x3F8C'CCCDu);  // 1.1
+// 3.1415, deliberately not the binary32 of pi (0x40490FDB).
+inline constexpr float circle_factor = binary32(0x4049'0E56u);
+// 1123.7999 = 1123.79992675781, one unit in the last place below the binary32 of 1123.8
+// (0x448C799A); the divisor from wound length to minutes.
+inline constexpr float length_per_minute = binary32(0x448C'7999u);
+
+// One winding group: a hub and a tape thickness shared by some cassettes.
+struct WindingGroup {
+  std::uint8_t number;          // 1..5, also the order of evaluation
+  std::optional<float> limit;   // evaluated for counter readings below it; none: always
+  float start_diameter;         // winding diameter of the first turn
+  float growth;                 // added to the winding diameter after every turn
+  float first_turn_extra;       // added once more after the first turn
+};
+
+// One cassette length: a row of the result page.
+struct CassetteRow {
+  std::string_view label;           // "L-125" ...: also the literal start of the row's picture
+  float capacity;                   // minutes of tape on the cassette
+  std::optional<float> show_limit;  // shown for counter readings below it; none: with its group
+  std::uint8_t group;               // number of its winding group
+};
+
+inline constexpr std::size_t winding_group_count = 5;
+inline constexpr std::size_t cassette_row_count = 7;
+
+// A winding group from the bits of its three lengths.
+constexpr WindingGroup group_row(std::uint8_t number, std::optional<float> limit,
+                                 std::uint32_t start_diameter, std::uint32_t growth,
+                                 std::uint32_t first_turn_extra) {
+  return WindingGroup{number, limit, binary32(start_diameter), binary32(growth),
+                      binary32(first_turn_extra)};
+}
+
+// Winding groups in the order in which they are evaluated. Each length is the binary32 nearest
+// to the decimal in the comment (a test converts the decimals again and compares).
+inline constexpr std::array<WindingGroup, winding_group_count> winding_groups{{
+    // number, limit, bits of: start diameter, growth per turn, first-turn extra
+    group_row(1, 396.0f, 0x424F999Au, 0x3D23D70Au, 0x3CA3D70Au),        // 51.9  0.04    0.02
+    group_row(2, 886.0f, 0x41F0CCCDu, 0x3D23D70Au, 0x3D75C28Fu),        // 30.1  0.04    0.06
+    group_row(3, 1286.0f, 0x41F0CCCDu, 0x3CED9168u, 0x3D916873u),       // 30.1  0.029   0.071
+    group_row(4, 1441.0f, 0x41F0CCCDu, 0x3CD013A9u, 0x3D978D50u),       // 30.1  0.0254  0.074
+    group_row(5, std::nullopt, 0x41F0CCCDu, 0x3CC49BA6u, 0x3D9BA5E3u),  // 30.1  0.024   0.076
+}};
+static_assert(winding_groups.size() == winding_group_count);
+
+// The cassette table in display order.
+inline constexpr std::array<CassetteRow, cassette_row_count> cassette_rows{{
+    {"L-125", 30.0f, 236.0f, 1},        // L-125
+    {"L-250", 65.0f, std::nullopt, 1},  // L-250
+    {"L-370", 95.0f, 726.0f, 2},        // L-370
+    {"L-500", 130.0f, std::nullopt, 2}, // L-500
+    {"L-750", 195.0f, std::nullopt, 3}, // L-750
+    {"L-830", 215.0f, std::nullopt, 4}, // L-830
+    {"L-960", 250.0f, std::nullopt, 5}, // L-960
+}};
+static_assert(cassette_rows.size() == cassette_row_count);
+
+// Every group's number is its place in the table, and every row names an existing group, with
+// the rows of a group following each other in group order.
+static_assert([] {
+  for (std::size_t i = 0; i < winding_group_count; ++i) {
+    if (winding_groups[i].number != i + 1) return false;
+  }
+  for (std::size_t i = 0; i < cassette_row_count; ++i) {
+    const auto group = cassette_rows[i].group;
+    if (group < 1 || group > winding_group_count) return false;
+    if (i > 0 && group < cassette_rows[i - 1].group) return false;
+  }
+  return true;
+}());
+
+// The winding group a cassette row belongs to.
+const WindingGroup& group_of(const CassetteRow& row);
+
+// binary32(reading x 1.1), the product exact before its one rounding. Raises runtime error 6 at
+// ErrorSite::scale_reading when the result lies beyond the binary32 range (readings beyond
+// 3.09347575E+38 in magnitude), and for a reading that is not finite.
+// Example: 100 -> 110 (the exact 110.0000015 rounds down); 235 -> 258.5 exactly.
+float scale_reading(float reading);
+
+// Whether a winding group is evaluated for this counter reading: always for a group without a
+// limit, otherwise when the reading is strictly below the limit. Example: group 1 for 395.9 yes,
+// for 396 no.
+bool group_shown(const WindingGroup& group, float reading);
+
+// Whether a cassette row is shown for this counter reading: its group is evaluated and, where the
+// row has a show limit, the reading is strictly below it. Example: L-125 for 235.9 yes, 236 no.
+bool row_shown(const CassetteRow& row, float reading);
+
+// The scaled reading rounded to the nearest integer, ties to even (258.5 -> 258, 259.5 -> 260,
+// -5.5 -> -6, 0.5 -> 0), from the bits of the binary32 alone. Raises runtime error 6 at
+// ErrorSite::revolution_count when the integer lies outside -32768..32767 (32767.498046875 ->
+// 32767, 32767.501953125 -> error, -32768.5 -> -32768), and for an infinity or NaN.
+std::int16_t revolution_count(float scaled);
+
+// The wound length of a winding group for a scaled reading: revolution_count(scaled) turns (none
+// when the count is below 1), each adding binary32(diameter x 3.1415 + wound length) with the
+// sum formed at 64 bits and rounded twice (to 64 bits, then to binary32), then growing the
+// diameter by binary32(diameter + growth), after the first turn also by the first-turn extra.
+// May raise error 6 from revolution_count. Example: group 5, 32767 turns -> 43570356.
+float wind_group(const WindingGroup& group, float scaled);
+
+// q = wound length / 1123.7999 in extended precision, shared by both minutes of a row.
+console::Extended minutes_quotient(float wound);
+
+// binary32(q). Example: 18695.0254 -> 16.6355457.
+float minutes_run(float wound);
+
+// binary32(capacity - q), from the extended q, not from the rounded minutes run.
+// Example: capacity 30, wound 18695.0254 -> 13.3644543; it goes below zero past the capacity.
+float minutes_remaining(float capacity, float wound);
+
+}  // namespace calculator
