@@ -1,0 +1,116 @@
+// The terminal session: the terminal's mode, the signals, the size, and handing the terminal back.
+//
+// One session per process. Constructed, it finds the terminal (standard input or standard output,
+// whichever is one), and when standard input is the terminal it saves the terminal's modes and
+// puts it into raw mode for the run. It catches the signals that end, stop or resize the process,
+// so that every end hands the terminal back: the normal end (`restore`, or the destructor), an
+// error end, an uncaught C++ exception (std::terminate), exit() from anywhere (atexit), SIGTERM,
+// SIGHUP, SIGQUIT, SIGINT while the Ctrl+C checking is on, and the crashes SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT. Those handlers write the hand-back bytes prepared beforehand, restore
+// the saved modes, and let the signal take its ordinary course. SIGTSTP from outside hands the
+// terminal back before the process stops; SIGCONT takes it again and asks for a full repaint.
+// SIGWINCH asks for a repaint at the new size. A SIGINT from outside, with the Ctrl+C checking
+// off, becomes the Ctrl+Break keystroke. Signals that were ignored at start stay ignored.
+//
+// Raw mode (set with TCSANOW, so that keys typed before the start are kept): no echo, no line
+// editing, no signal keys, no flow control (Ctrl+S, Ctrl+Q), no CR to LF on input, every special
+// character of the line discipline off except the interrupt character, which acts only while
+// ISIG is on. Ctrl+C, Ctrl+Z, Ctrl+\, Ctrl+S, Ctrl+Q, Ctrl+V, Ctrl+O (and Ctrl+T on BSD systems)
+// reach the program as bytes. Output processing stays as it was. No descriptor is ever made
+// non-blocking: the keyboard waits in poll().
+//
+// The Ctrl+C checking of the operating-system services is the terminal's ISIG bit, which those
+// services switch on the same terminal; the session leaves that bit to them (raw mode clears it
+// once at the start, and takes it over unchanged when the process continues after a stop).
+//
+// Wiring, in the process entry (the session first, so that it outlives the display and the
+// keyboard, which register with it):
+//
+//   platform::TerminalSession session;  // finds the terminal, raw mode, the signal handlers
+//   platform::NullDisplay no_display;
+//   std::optional<platform::TerminalDisplay> terminal_display;
+//   if (session.has_terminal()) {
+//     terminal_display.emplace(session, platform::renderer_options_from_environment());
+//   }
+//   platform::Display& display = terminal_display ? static_cast<platform::Display&>(
+//                                                       *terminal_display) : no_display;
+//   platform::TerminalKeyboard keyboard(session);  // keys from the terminal, if it has one
+//   platform::PosixSystem system;
+//   platform::install({&display, &keyboard, &system});
+//   const int code = console::start_program(calculator::run_calculator);
+//   display.flush();
+//   session.restore();  // the terminal handed back; the destructor would do it too
+//   return code;
+//
+// The display stays silent until the console's first screen operation, so a start-up failure
+// before it leaves the terminal's screen untouched (only its modes are restored).
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/terminal_renderer.h"
+
+namespace platform {
+
+class TerminalSession {
+ public:
+  // The session on standard input (descriptor 0) and standard output (descriptor 1).
+  TerminalSession();
+
+  // The session on other descriptors, for tests (a pseudo-terminal). The descriptors stay open.
+  TerminalSession(int input_fd, int output_fd);
+
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Whether a terminal was found to draw on (standard input or standard output is one).
+  bool has_terminal() const { return output_fd_ >= 0; }
+
+  // Whether keys are read from the terminal (standard input is the terminal, now in raw mode).
+  bool reads_keys() const { return input_fd_ >= 0; }
+
+  int input_fd() const { return input_fd_; }  // the terminal to read keys from, or -1
+  int event_fd() const;                       // becomes readable when a signal left an event
+
+  // The terminal's size now; 25 x 80 when it cannot be told.
+  TerminalSize size() const;
+
+  // Writes all of `bytes` to the terminal in one go as far as the system allows; a terminal that
+  // has gone drops them.
+  void write(std::string_view bytes) const;
+
+  // What the signals left behind since the last call: interrupts go to the interrupt handler,
+  // size changes and continuing after a stop to the repaint handler (with `true` for continuing,
+  // when the terminal may show anything and the screen starts over).
+  void service_events();
+  void set_interrupt_handler(std::function<void()> handler) { on_interrupt_ = std::move(handler); }
+  void set_repaint_handler(std::function<void(bool)> handler) { on_repaint_ = std::move(handler); }
+
+  // The display's part in handing back: the bytes that reset the terminal (written only once the
+  // screen has been drawn on), and after every frame where the terminal's cursor must go at the
+  // end (1-based).
+  void set_hand_back(std::string_view bytes);
+  void note_screen_drawn(int end_row, int end_column);
+  void note_screen_forgotten();  // the terminal was handed back meanwhile; nothing drawn since
+
+  // Hands the terminal back: the hand-back bytes and the cursor where the shell continues (when
+  // the screen was drawn on), the saved modes, the signals as they were. Runs once; later calls,
+  // and the destructor after it, do nothing.
+  void restore();
+
+  // The session in force, or nullptr.
+  static TerminalSession* active();
+
+ private:
+  void start(int input_fd, int output_fd);
+
+  int input_fd_ = -1;       // the terminal keys come from, or -1
+  int output_fd_ = -1;      // the terminal drawn on, or -1
+  int opened_fd_ = -1;      // a descriptor the session opened itself (closed at the end)
+  std::function<void()> on_interrupt_;     // a SIGINT became a Ctrl+Break
+  std::function<void(bool)> on_repaint_;   // size changed (false) or continued (true)
+};
+
+}  // namespace platform

@@ -1,0 +1,403 @@
+// The terminal session, display and keyboard on a pseudo-terminal: raw mode, type-ahead, the
+// signals, and the terminal handed back at every end.
+#include "platform/terminal_session.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/terminal_display.h"
+#include "platform/terminal_keyboard.h"
+
+namespace {
+
+using platform::Cell;
+using platform::Keystroke;
+using platform::TerminalDisplay;
+using platform::TerminalKeyboard;
+using platform::TerminalRenderer;
+using platform::TerminalSession;
+
+class Pty {
+ public:
+  explicit Pty(int rows = 25, int columns = 80) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+      ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    }
+  }
+  ~Pty() {
+    ::close(master);
+    ::close(slave);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  // What the program wrote to the terminal, until nothing more comes for `quiet_ms`.
+  std::string drain(int quiet_ms = 50) {
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, quiet_ms) <= 0) return out;
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) return out;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  void type(const std::string& bytes) {
+    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  termios modes() const {
+    termios t{};
+    tcgetattr(slave, &t);
+    return t;
+  }
+
+  int master = -1;
+  int slave = -1;
+};
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string describe(const std::vector<Keystroke>& keys) {
+  std::string out;
+  for (const Keystroke& k : keys) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "(%02X,%02X) ", k.character, k.scan);
+    out += buffer;
+  }
+  return out.empty() ? "nothing" : out;
+}
+
+// The keystrokes that arrive within `ms`, taken without waiting.
+std::vector<Keystroke> keys_within(TerminalKeyboard& keyboard, std::size_t wanted, int ms = 1000) {
+  std::vector<Keystroke> keys;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (keys.size() < wanted && std::chrono::steady_clock::now() < until) {
+    if (const auto key = keyboard.poll_key()) {
+      keys.push_back(*key);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  return keys;
+}
+
+platform::RendererOptions sixteen_colours() {
+  platform::RendererOptions o;
+  o.colours = platform::ColourTier::ansi_16;
+  return o;
+}
+
+void draw_something(TerminalDisplay& display) {
+  const Cell text[] = {{'1', 0x07}, {'2', 0x07}};
+  display.load_palette();
+  display.set_cursor_visible(false);
+  display.write_cells(14, 34, text, 2);
+  display.set_cursor_position(14, 36);
+  display.flush();
+}
+
+TEST(TerminalSession, raw_mode_for_the_run_and_the_saved_modes_at_the_end) {
+  Pty pty;
+  const termios before = pty.modes();
+  {
+    TerminalSession session(pty.slave, pty.slave);
+    EXPECT_TRUE(session.has_terminal());
+    EXPECT_TRUE(session.reads_keys());
+    const termios run = pty.modes();
+    struct Flag {
+      const char* name;
+      tcflag_t termios::*field;
+      tcflag_t bit;
+    };
+    const Flag off[] = {
+        {"ECHO", &termios::c_lflag, ECHO},     {"ICANON", &termios::c_lflag, ICANON},
+        {"ISIG", &termios::c_lflag, ISIG},     {"IEXTEN", &termios::c_lflag, IEXTEN},
+        {"IXON", &termios::c_iflag, IXON},     {"ICRNL", &termios::c_iflag, ICRNL},
+        {"ISTRIP", &termios::c_iflag, ISTRIP}, {"INLCR", &termios::c_iflag, INLCR},
+    };
+    for (const Flag& f : off) {
+      SCOPED_TRACE(f.name);
+      EXPECT_EQ(run.*(f.field) & f.bit, 0u);
+    }
+    EXPECT_EQ(run.c_oflag, before.c_oflag);  // output processing untouched
+    struct Special {
+      const char* name;
+      int index;
+    };
+    const Special disabled[] = {
+        {"VQUIT", VQUIT},     {"VSUSP", VSUSP},       {"VSTART", VSTART},
+        {"VSTOP", VSTOP},     {"VLNEXT", VLNEXT},     {"VDISCARD", VDISCARD},
+        {"VWERASE", VWERASE}, {"VREPRINT", VREPRINT}, {"VKILL", VKILL},
+        {"VERASE", VERASE},
+    };
+    for (const Special& s : disabled) {
+      SCOPED_TRACE(s.name);
+      EXPECT_EQ(run.c_cc[s.index], _POSIX_VDISABLE);
+    }
+    // The interrupt character stays, for the Ctrl+C checking (ISIG) to use.
+    EXPECT_EQ(run.c_cc[VINTR], before.c_cc[VINTR]);
+    EXPECT_EQ(run.c_cc[VMIN], 1);
+    EXPECT_EQ(run.c_cc[VTIME], 0);
+    session.restore();
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+  }
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+  EXPECT_EQ(pty.drain(), "");  // nothing drawn, so nothing to reset
+}
+
+TEST(TerminalSession, keys_typed_before_the_start_are_kept) {
+  Pty pty;
+  pty.type("12");  // still in the line being typed when the program starts
+  pty.drain();     // their echo
+  TerminalSession session(pty.slave, pty.slave);
+  TerminalKeyboard keyboard(session);
+  pty.type("\x1b[D\xC3\xA4\x03");
+  EXPECT_EQ(describe(keys_within(keyboard, 5)),
+            describe({{'1', 0x02}, {'2', 0x03}, {0, 0x4B}, {0x84, 0}, {0x03, 0x2E}}));
+  EXPECT_FALSE(keyboard.key_waiting());
+}
+
+TEST(TerminalSession, lone_esc_comes_after_the_wait) {
+  Pty pty;
+  TerminalSession session(pty.slave, pty.slave);
+  TerminalKeyboard keyboard(session);
+  pty.type("\x1b");
+  const auto start = std::chrono::steady_clock::now();
+  keyboard.wait_for_key();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(keyboard.poll_key(), (Keystroke{0x1B, 0x01}));
+  EXPECT_GE(waited, std::chrono::milliseconds(25));
+  EXPECT_LT(waited, std::chrono::milliseconds(500));
+}
+
+TEST(TerminalSession, sigint_from_outside_is_ctrl_break) {
+  Pty pty;
+  TerminalSession session(pty.slave, pty.slave);
+  TerminalKeyboard keyboard(session);
+  pty.type("7");
+  ASSERT_EQ(describe(keys_within(keyboard, 1)), describe({{'7', 0x08}}));
+  ::raise(SIGINT);
+  keyboard.wait_for_key();
+  EXPECT_EQ(keyboard.poll_key(), (Keystroke{0, 0}));
+  ::raise(SIGINT);
+  keyboard.discard();
+  EXPECT_FALSE(keyboard.key_waiting());
+}
+
+TEST(TerminalSession, resize_repaints_at_the_new_size) {
+  Pty pty;
+  TerminalSession session(pty.slave, pty.slave);
+  TerminalDisplay display(session, sixteen_colours());
+  draw_something(display);
+  const std::string first = pty.drain();
+  EXPECT_NE(first.find("\x1b[25;1H"), std::string::npos);
+  winsize size{};
+  size.ws_row = 20;
+  size.ws_col = 60;
+  ASSERT_EQ(::ioctl(pty.master, TIOCSWINSZ, &size), 0);
+  ::raise(SIGWINCH);  // the pseudo-terminal is not ours, so nobody else sends it
+  display.flush();
+  const std::string repaint = pty.drain();
+  EXPECT_NE(repaint.find("\x1b[H\x1b[2J"), std::string::npos);
+  EXPECT_NE(repaint.find("\x1b[20;1H"), std::string::npos);
+  EXPECT_EQ(repaint.find("\x1b[21;1H"), std::string::npos);  // nothing below the terminal
+  EXPECT_EQ(session.size(), (platform::TerminalSize{20, 60}));
+}
+
+TEST(TerminalSession, draws_on_the_terminal_of_standard_input_when_output_is_redirected) {
+  Pty pty;
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  {
+    TerminalSession session(pty.slave, pipe_fds[1]);
+    ASSERT_TRUE(session.has_terminal());
+    TerminalDisplay display(session, sixteen_colours());
+    draw_something(display);
+    EXPECT_NE(pty.drain().find("12"), std::string::npos);
+  }
+  ::close(pipe_fds[1]);
+  char byte;
+  EXPECT_EQ(::read(pipe_fds[0], &byte, 1), 0);  // the redirected output got nothing
+  ::close(pipe_fds[0]);
+}
+
+TEST(TerminalSession, without_a_terminal_nothing_is_drawn_and_no_key_can_come) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  {
+    TerminalSession session(pipe_fds[0], pipe_fds[1]);
+    EXPECT_FALSE(session.has_terminal());
+    EXPECT_FALSE(session.reads_keys());
+    TerminalKeyboard keyboard(session);
+    EXPECT_EQ(keyboard.poll_key(), std::nullopt);
+    keyboard.wait_for_key();  // returns at once
+    EXPECT_EQ(keyboard.poll_key(), (Keystroke{0, 0}));
+  }
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+}
+
+TEST(TerminalSession, normal_end_leaves_the_cursor_where_the_shell_continues) {
+  Pty pty;
+  const termios before = pty.modes();
+  TerminalSession session(pty.slave, pty.slave);
+  TerminalDisplay display(session, sixteen_colours());
+  draw_something(display);
+  display.set_cursor_position(15, 1);
+  display.set_cursor_lines(display.start_cursor_lines());
+  display.set_cursor_visible(true);
+  display.flush();
+  session.restore();
+  const std::string out = pty.drain();
+  const std::string end = TerminalRenderer::restore_sequence(true) + "\x1b[15;1H";
+  ASSERT_GE(out.size(), end.size());
+  EXPECT_EQ(out.substr(out.size() - end.size()), end);
+  EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+}
+
+// --- Ends that take the process with them: run in a child --------------------------------------
+
+enum class Ending { sigterm, sighup, sigquit, sigint_checking_on, crash, abort_call, exception, exit_call };
+
+struct EndCase {
+  const char* name;
+  Ending ending;
+  int signal;     // the signal the child must die of, or 0
+  int exit_code;  // else its exit code
+};
+
+[[noreturn]] void end_child(Ending ending, int slave) {
+  switch (ending) {
+    case Ending::sigterm: ::raise(SIGTERM); break;
+    case Ending::sighup: ::raise(SIGHUP); break;
+    case Ending::sigquit: ::raise(SIGQUIT); break;
+    case Ending::sigint_checking_on: {
+      termios t{};
+      tcgetattr(slave, &t);
+      t.c_lflag |= ISIG;  // what the operating-system services do for the Ctrl+C checking
+      tcsetattr(slave, TCSANOW, &t);
+      ::raise(SIGINT);
+      break;
+    }
+    case Ending::crash: ::raise(SIGSEGV); break;
+    case Ending::abort_call: std::abort();
+    case Ending::exception:
+      // An exception that leaves a thread's function reaches std::terminate, as one that leaves
+      // main does (the test framework would catch it in the test body).
+      std::thread([] { throw std::runtime_error("uncaught"); }).join();
+      break;
+    case Ending::exit_call: std::exit(3);
+  }
+  ::_exit(99);  // the signal did not end the child
+}
+
+TEST(TerminalSession, every_end_hands_the_terminal_back) {
+  const EndCase cases[] = {
+      {"SIGTERM", Ending::sigterm, SIGTERM, 0},
+      {"SIGHUP", Ending::sighup, SIGHUP, 0},
+      {"SIGQUIT", Ending::sigquit, SIGQUIT, 0},
+      {"SIGINT with the Ctrl+C checking on", Ending::sigint_checking_on, SIGINT, 0},
+      {"crash", Ending::crash, SIGSEGV, 0},
+      {"abort", Ending::abort_call, SIGABRT, 0},
+      {"uncaught exception", Ending::exception, SIGABRT, 0},
+      {"exit without restore", Ending::exit_call, 0, 3},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    const termios before = pty.modes();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(SIGSEGV, SIG_DFL);
+      TerminalSession session(pty.slave, pty.slave);
+      TerminalDisplay display(session, sixteen_colours());
+      draw_something(display);
+      end_child(c.ending, pty.slave);
+    }
+    std::string out;
+    int status = 0;
+    for (;;) {
+      out += pty.drain(20);
+      if (::waitpid(child, &status, WNOHANG) == child) break;
+    }
+    out += pty.drain(20);
+    if (c.signal != 0) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
+    }
+    // The frame, then the hand-back with the cursor below the typed text.
+    EXPECT_NE(out.find("12"), std::string::npos);
+    // (The terminal's output processing, which the session keeps, turns LF into CR LF.)
+    const std::string end = TerminalRenderer::restore_sequence(true) + "\x1b[14;36H\r\r\n";
+    const std::size_t at = out.find(end);
+    ASSERT_NE(at, std::string::npos) << testing::PrintToString(out.substr(out.size() - std::min<std::size_t>(out.size(), 80)));
+    EXPECT_GT(at, out.find("12"));
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+  }
+}
+
+TEST(TerminalSession, stop_hands_back_and_continuing_takes_the_terminal_again) {
+  Pty pty;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setsid();  // an orphaned process group: the system discards the stop itself
+    TerminalSession session(pty.slave, pty.slave);
+    TerminalDisplay display(session, sixteen_colours());
+    draw_something(display);
+    ::raise(SIGTSTP);
+    termios t{};
+    tcgetattr(pty.slave, &t);
+    const bool raw_again = (t.c_lflag & ICANON) == 0;
+    display.flush();  // the repaint after continuing
+    session.restore();
+    ::_exit(raw_again ? 0 : 1);
+  }
+  std::string out;
+  int status = 0;
+  for (;;) {
+    out += pty.drain(20);
+    if (::waitpid(child, &status, WNOHANG) == child) break;
+  }
+  out += pty.drain(20);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string push = "\x1b[r\x1b[?7l\x1b[25;1H";
+  const std::size_t first_frame = out.find(push);
+  const std::size_t hand_back = out.find(TerminalRenderer::restore_sequence(true));
+  ASSERT_NE(first_frame, std::string::npos);
+  ASSERT_NE(hand_back, std::string::npos);
+  EXPECT_LT(first_frame, hand_back);
+  const std::size_t second_frame = out.find(push, hand_back);
+  ASSERT_NE(second_frame, std::string::npos);  // started over after continuing
+  EXPECT_NE(out.find("12", second_frame), std::string::npos);
+}
+
+}  // namespace
