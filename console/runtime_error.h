@@ -35,6 +35,7 @@ enum class ErrorSite : std::uint32_t {
   picture_without_field = 0x0003'0010,  // a number written with a picture that has no field
   picture_field_too_long = 0x0003'0020, // a numeric field longer than 24 characters
   text_under_picture = 0x0003'0030,     // a text item while a picture is active
+  picture_too_long = 0x0003'0040,       // set_picture with a picture longer than its buffer
   // 0004: number input conversion
   decimal_overflow = 0x0004'0010,  // the scaled decimal reaches 2^1024 - 2^970
   single_overflow = 0x0004'0020,   // the binary64 value is too large for binary32
@@ -44,6 +45,7 @@ enum class ErrorSite : std::uint32_t {
   input_ended = 0x0005'0010,  // standard input ended while a line was read
   // 0006: start-up
   text_memory = 0x0006'0010,  // the free memory for texts is too small
+  memory_exhausted = 0x0006'0020,  // an allocation failed while the program ran
 };
 
 // A raised runtime error: its number and the site that raised it.

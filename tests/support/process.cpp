@@ -16,10 +16,10 @@ namespace test_support {
 
 namespace {
 
-std::string environment(const char* name) {
+// An environment variable, or `fallback` when it is not set.
+std::string environment(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
-  if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set");
-  return value;
+  return value != nullptr ? value : fallback;
 }
 
 void write_all(int fd, const std::string& bytes) {
@@ -34,10 +34,10 @@ void write_all(int fd, const std::string& bytes) {
 
 }  // namespace
 
-std::string program_path() { return environment("SPULENLAUF_BINARY"); }
+std::string program_path() { return environment("SPULENLAUF_BINARY", SPULENLAUF_BINARY_PATH); }
 
 std::string source_path(const std::string& relative) {
-  return environment("SPULENLAUF_SOURCE") + "/" + relative;
+  return std::string(SPULENLAUF_SOURCE_DIR) + "/" + relative;
 }
 
 std::string read_file(const std::string& path) {

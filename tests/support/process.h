@@ -11,8 +11,8 @@ struct ProcessResult {
   int signal = 0;       // the signal that ended it, or 0
 };
 
-// The path of the built program (from SPULENLAUF_BINARY) and of the source tree
-// (SPULENLAUF_SOURCE), as the test build sets them.
+// The path of the built program (SPULENLAUF_BINARY when set, else the one this build made) and
+// of a file in the source tree.
 std::string program_path();
 std::string source_path(const std::string& relative);
 
