@@ -1,0 +1,175 @@
+// Keyboard input from a standard input that is not the console: the whole program run on the
+// in-memory display and operating system, with the bytes of standard input as the keystrokes.
+#include "console/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/program.h"
+#include "console/text_screen.h"
+#include "platform/memory_display.h"
+#include "platform/memory_keyboard.h"
+#include "platform/memory_system.h"
+#include "tests/support/screen.h"
+
+namespace {
+
+const std::string prompt = "Z\x84hlwerkstand eingeben: (0 = Ende) ";
+const std::string correct_input = "Korrigieren Sie die Eingabe";
+const std::string input_ended_report =
+    "Eingabe nach Dateiende in Modul LORK     an Adresse 0005:0010";
+
+std::vector<float> readings;  // what input_number returned, in order
+void read_until_zero() {
+  for (;;) {
+    readings.push_back(console::input_number(prompt));
+    if (readings.back() == 0.0f) console::end_program();
+  }
+}
+
+class InputRedirectedTest : public ::testing::Test {
+ protected:
+  void TearDown() override { devices.reset(); }
+
+  // Runs the program with `input` as its standard input; standard output is the console or not.
+  int run(const std::string& input, bool stdout_console) {
+    devices.reset();
+    keyboard = platform::MemoryKeyboard();
+    test_support::ScreenSetup setup;
+    setup.stdin_console = false;
+    setup.stdout_console = stdout_console;
+    setup.keyboard = &keyboard;
+    devices.emplace(setup);
+    system().stdin_bytes = input;
+    readings.clear();
+    return console::start_program(read_until_zero);
+  }
+
+  platform::MemoryDisplay& display() { return devices->display; }
+  platform::MemorySystem& system() { return devices->system; }
+
+  std::vector<std::string> rows(int first, int last) {
+    std::vector<std::string> result;
+    for (int row = first; row <= last; ++row) {
+      std::string text = test_support::row_text(display(), row);
+      result.push_back(text.erase(text.find_last_not_of(' ') + 1));
+    }
+    return result;
+  }
+
+  platform::MemoryKeyboard keyboard;  // never asked: the program must not wait for a key
+  std::optional<test_support::TestScreen> devices;  // display and system, installed
+};
+
+std::string retry(const std::string& typed) {
+  return prompt + typed + "\r\n\r\n" + correct_input + "\r\n";
+}
+
+// With both streams redirected the echo goes nowhere: the screen is never written, and standard
+// output gets each prompt and each accepted line once, with its line end.
+TEST_F(InputRedirectedTest, lines_with_both_streams_redirected) {
+  std::string high_bytes;  // 0x80 .. 0xFF
+  for (int byte = 0x80; byte <= 0xFF; ++byte) high_bytes.push_back(static_cast<char>(byte));
+  std::string high_line = high_bytes;  // as accepted: the lost 0xFD is missing
+  high_line.erase(high_line.find('\xFD'), 1);
+
+  struct Case {
+    std::string name;
+    std::string input;
+    std::vector<float> readings;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"CR LF lines", "100\r\n25\r\n0\r\n", {100.0f, 25.0f, 0.0f},
+       prompt + "100\r\n" + prompt + "25\r\n" + prompt + "0\r\n"},
+      {"CR alone", "7\r0\r", {7.0f, 0.0f}, prompt + "7\r\n" + prompt + "0\r\n"},
+      {"LF alone does nothing", "1\n2\r\n\n0\r", {12.0f, 0.0f},
+       prompt + "12\r\n" + prompt + "0\r\n"},
+      {"empty line", "\r\n", {0.0f}, prompt + "\r\n"},
+      {"NUL is the character 0xFE", std::string("1\0" "2\r0\r", 6), {0.0f},
+       retry("1\xFE" "2") + prompt + "0\r\n"},
+      {"bytes 0x80 to 0xFF", high_bytes + "\r0\r", {0.0f}, retry(high_line) + prompt + "0\r\n"},
+      {"overflow", "1E39\r0\r", {0.0f},
+       prompt + "1E39\r\n\r\n\x9A" "berlauf\r\n" + correct_input + "\r\n" + prompt + "0\r\n"},
+      {"editing codes act", "12\x1D" "3\r9\x1B" "4\r0\r", {13.0f, 4.0f, 0.0f},
+       prompt + "13\r\n" + prompt + "4\r\n" + prompt + "0\r\n"},
+      {"255 bytes are within the limit", std::string(254, '0') + "8\r0\r", {8.0f, 0.0f},
+       prompt + std::string(254, '0') + "8\r\n" + prompt + "0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(c.input, false), 0);
+    EXPECT_EQ(readings, c.readings);
+    EXPECT_EQ(test_support::visible(system().stdout_bytes), test_support::visible(c.output));
+    EXPECT_EQ(display().cell_writes(), 0);
+    EXPECT_EQ(keyboard.waits(), 0);
+    EXPECT_EQ(console::current_error(), 0);
+  }
+}
+
+// With standard output the console, the echo is shown as typed.
+TEST_F(InputRedirectedTest, lines_shown_on_the_console) {
+  EXPECT_EQ(run("100\r\n\xFF\x84\r\n0\r\n", true), 0);
+  EXPECT_EQ(readings, (std::vector<float>{100.0f, 0.0f}));
+  EXPECT_EQ(rows(1, 6), (std::vector<std::string>{prompt + "100", prompt + "\xFF\x84", "",
+                                                  correct_input, prompt + "0", ""}));
+  EXPECT_EQ(system().stdout_bytes, "");
+}
+
+// A line longer than 255 bytes loses whole blocks of 16 to the limit, and what is left is another
+// number than the one typed: such a line is not converted but answered with the retry.
+TEST_F(InputRedirectedTest, line_over_the_limit_is_answered_with_the_retry) {
+  struct Case {
+    std::string name;
+    std::string line;  // typed, ending in CR
+    std::string kept;  // what the line holds after the refusals
+  };
+  const Case cases[] = {
+      // Characters 241-256 are refused as one block; 257-260 join the line: 1234 if converted.
+      {"260 characters", std::string(240, '0') + std::string(16, '9') + "1234\r",
+       std::string(240, '0') + "1234"},
+      // The last block of 15 zeros and the 5 is refused: 0 if converted, ending the program.
+      {"255 zeros and a 5", std::string(255, '0') + "5\r", std::string(240, '0')},
+      // A blank of Right at the end of a full line is refused too.
+      {"Right at the end", std::string(255, '0') + "\x1C\r", std::string(255, '0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(c.line + "7\r0\r", false), 0);
+    EXPECT_EQ(readings, (std::vector<float>{7.0f, 0.0f}));
+    EXPECT_EQ(system().stdout_bytes, retry(c.kept) + prompt + "7\r\n" + prompt + "0\r\n");
+  }
+}
+
+// The end of standard input within a line: the display goes to the end of the line and runtime
+// error 62 ends the program, with no pause prompt, exit code 0.
+TEST_F(InputRedirectedTest, end_of_input_raises_error_62) {
+  EXPECT_EQ(run("12", false), 0);
+  EXPECT_EQ(console::current_error(), 0x103E);
+  EXPECT_EQ(system().stdout_bytes, prompt + "\r\n" + input_ended_report + "\r\n");
+  EXPECT_EQ(system().pauses, 0);
+  EXPECT_EQ(keyboard.waits(), 0);
+  EXPECT_EQ(display().cell_writes(), 0);
+
+  EXPECT_EQ(run("100\r\n", false), 0);
+  EXPECT_EQ(readings, (std::vector<float>{100.0f}));
+  EXPECT_EQ(system().stdout_bytes, prompt + "100\r\n" + prompt + "\r\n" + input_ended_report + "\r\n");
+}
+
+// On the console the report follows the end of the typed line, even when the cursor stood on an
+// earlier row of it.
+TEST_F(InputRedirectedTest, end_of_input_on_the_console) {
+  const std::string text(50, '5');  // rows 1 and 2
+  EXPECT_EQ(run(text + "\x0B", true), 0);  // Ctrl+K: back to the start of the line
+  EXPECT_EQ(rows(1, 5), (std::vector<std::string>{prompt + text.substr(0, 45), text.substr(45),
+                                                  input_ended_report, "", ""}));
+  EXPECT_EQ(system().pauses, 0);
+  EXPECT_EQ(keyboard.waits(), 0);
+  EXPECT_FALSE(console::screen().echo_mode);
+  EXPECT_FALSE(console::screen().line_input_active);
+}
+
+}  // namespace
