@@ -1,2 +1,36 @@
-// The process entry. Until the calculator's main loop is wired in, it does nothing.
-int main() { return 0; }
+// The process entry: builds the platform services for this process and hands the calculator's
+// main loop to start_program, whose exit code it returns.
+//
+// The display is the controlling terminal when standard input or standard output is one, so that
+// the typed line stays visible even with standard output redirected; with neither a terminal the
+// program draws nothing and only its standard output carries the screen text. The terminal
+// session is made first, so that it outlives the display and keyboard that register with it, and
+// hands the terminal back at every end.
+#include <optional>
+
+#include "calculator/main_loop.h"
+#include "console/program.h"
+#include "platform/null_display.h"
+#include "platform/posix_system.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_keyboard.h"
+#include "platform/terminal_session.h"
+
+int main() {
+  platform::TerminalSession session;
+  platform::NullDisplay no_display;
+  std::optional<platform::TerminalDisplay> terminal_display;
+  if (session.has_terminal()) {
+    terminal_display.emplace(session, platform::renderer_options_from_environment());
+  }
+  platform::Display& display =
+      terminal_display ? static_cast<platform::Display&>(*terminal_display) : no_display;
+  platform::TerminalKeyboard keyboard(session);
+  platform::PosixSystem system;
+  platform::install({&display, &keyboard, &system});
+
+  const int code = console::start_program(calculator::run_calculator);
+  display.flush();
+  session.restore();
+  return code;
+}
