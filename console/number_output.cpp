@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <cstring>
 
 #include "console/runtime_error.h"
 
@@ -217,7 +216,9 @@ NumberText format_free(float value) {
   const int n = form.count;
   const int e = form.exponent;
   const int p = form.before_point();
-  auto digit = [&](int i) { return static_cast<char>('0' + form.digits[static_cast<std::size_t>(i)]); };
+  auto digit = [&](int i) {
+    return static_cast<char>('0' + form.digits[static_cast<std::size_t>(i)]);
+  };
 
   NumberText text;
   text.push(form.negative ? '-' : ' ');
@@ -305,7 +306,7 @@ NumberText format_field(float value, FieldShape field) {
 void set_picture(Text picture_text) {
   if (picture_text.size() > max_picture_length)
     raise_error(illegal_function_call, ErrorSite::picture_too_long);
-  std::memcpy(picture.text.data(), picture_text.data(), picture_text.size());
+  std::copy(picture_text.begin(), picture_text.end(), picture.text.begin());
   picture.length = picture_text.size();
   picture.active = true;
   picture.scan = 0;
@@ -320,10 +321,11 @@ void scan_picture() {
   assert(picture.active);
   PictureState& pic = picture;
   while (pic.scan < pic.length) {
-    const std::uint8_t byte = pic.text[pic.scan];
-    if (byte != '#') {
-      put_char(byte);
-      ++pic.scan;
+    // The literal characters up to the next field, written as put_char would write them.
+    const std::size_t literal = pic.scan;
+    while (pic.scan < pic.length && pic.text[pic.scan] != '#') ++pic.scan;
+    if (pic.scan > literal) {
+      write_text(Text(reinterpret_cast<const char*>(pic.text.data()) + literal, pic.scan - literal));
       continue;
     }
     // A numeric field: one or more "#", then optionally "." and zero or more "#".
@@ -367,7 +369,7 @@ void print_number(float value, Ending ending) {
       raise_error(illegal_function_call, ErrorSite::picture_field_too_long);
     const NumberText field = format_field(value, picture.field);
     picture.pending = false;
-    for (const char c : field.view()) put_char(static_cast<std::uint8_t>(c));
+    write_text(field.view());  // the characters as put_char writes them: no fit rule
     scan_picture();
   }
   if (ending == Ending::end_line) {

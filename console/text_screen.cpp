@@ -257,6 +257,30 @@ void put_byte(std::uint8_t byte) {
   }
 }
 
+// Writes bytes to the redirected standard output as stream_put does byte by byte, in as few
+// writes as a small buffer allows.
+void stream_text(const std::uint8_t* bytes, std::size_t count) {
+  std::array<std::uint8_t, 256> out;
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t byte = bytes[i];
+    if (byte == 0x00) continue;
+    if (used + 2 > out.size()) {
+      platform::system().write_stdout(out.data(), used);
+      used = 0;
+    }
+    if (byte == 0x0D || byte == 0x0A) {
+      out[used++] = 0x0D;
+      out[used++] = 0x0A;
+      the_screen.stream_column = 1;
+    } else {
+      out[used++] = byte;
+      if (!is_control(byte) && the_screen.stream_column < 255) ++the_screen.stream_column;
+    }
+  }
+  if (used > 0) platform::system().write_stdout(out.data(), used);
+}
+
 // Writes a run of glyph bytes (none below 0x20) onto the screen, in one write per row: the same
 // cells and print position as put_char byte by byte.
 void write_glyph_run(const std::uint8_t* bytes, std::size_t count) {
@@ -360,7 +384,12 @@ void print_tab(std::int16_t n) {
     new_line();
     column = 1;
   }
-  for (; column < target; ++column) put_char(blank);
+  static constexpr std::array<char, 255> blanks = [] {
+    std::array<char, 255> filled{};
+    filled.fill(' ');
+    return filled;
+  }();
+  if (target > column) write_text(Text(blanks.data(), static_cast<std::size_t>(target - column)));
   sync_cursor();
 }
 
@@ -379,8 +408,10 @@ void write_text(Text text) {
   const TextScreen& s = the_screen;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t count = text.size();
-  if (s.echo_mode || to_stream()) {
+  if (s.echo_mode) {
     for (std::size_t i = 0; i < count; ++i) put_byte(bytes[i]);
+  } else if (to_stream()) {
+    stream_text(bytes, count);
   } else {
     std::size_t i = 0;
     while (i < count) {

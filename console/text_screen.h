@@ -6,10 +6,19 @@
 // item starts. Rows 1..H-1 are the text window, the only rows that scroll; row H, the bottom row,
 // is written only by draw_bottom_row.
 //
+// While standard output is not the console (output_redirected) and no input line is being read
+// (line_input_active), written bytes go to standard output instead of the screen: a line end as
+// CR LF, 0x00 never, the rest unchanged; the fit rule and print_tab then count the stream column.
+// clear_screen, set_color and the cursor act on the screen all the same.
+//
+// The cursor is hidden from the first screen operation on. After every operation the display's
+// cursor position is the print position (the line-full state, column W+1, shows in column W).
+//
 // Texts are byte strings in code page 437. In C++ literals write the non-ASCII bytes as hex
 // escapes, closing the literal where a hex digit follows: "Z\x84hlwerkstand", "\x9A" "berlauf".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -98,7 +107,7 @@ void set_position(std::uint8_t row, std::uint8_t column);
 
 void show_cursor(CursorShape shape);  // cursor visible at the print position
 void hide_cursor();
-void beep();                          // the console bell; nothing else changes
+void beep();                          // the console bell; nothing else changes (no screen use)
 
 // Draws the bottom row as clear_screen does and restores the print position afterwards.
 void draw_bottom_row();
@@ -107,7 +116,8 @@ void draw_bottom_row();
 // pause prompt: at the print position, straight onto the display, never redirected and with no
 // fit rule; 0x0D returns to column 1, 0x0A moves one row down (scrolling the text window at its
 // bottom), 0x07 rings the bell, 0x08 steps left; every other byte is a glyph in the current
-// attribute, wrapping at the right edge. The screen model and the display agree afterwards.
+// attribute, wrapping at the right edge. The screen model and the display agree afterwards. It
+// counts as a screen operation (the first one hides the cursor; screen_finish then shows it).
 void console_put(std::uint8_t byte);
 
 // Puts the screen back into its state before screen_start, for tests.

@@ -35,7 +35,9 @@ using test_support::TestScreen;
 constexpr FieldShape minutes_field{4, true, 1};  // "####.#"
 
 std::string repeat(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
-std::string padded(const std::string& text) { return text + repeat(' ', 80 - static_cast<int>(text.size())); }
+std::string padded(const std::string& text) {
+  return text + repeat(' ', 80 - static_cast<int>(text.size()));
+}
 
 float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
@@ -50,7 +52,8 @@ std::optional<RuntimeError> error_of(const std::function<void()>& body) {
 
 std::string digits_of(const DecimalForm& form) {
   std::string digits;
-  for (int i = 0; i < form.count; ++i) digits.push_back(static_cast<char>('0' + form.digits[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < form.count; ++i)
+    digits.push_back(static_cast<char>('0' + form.digits[static_cast<std::size_t>(i)]));
   return digits;
 }
 
@@ -58,7 +61,8 @@ DecimalForm make_form(const std::string& digits, int exponent, bool negative = f
   DecimalForm form;
   form.negative = negative;
   form.count = static_cast<std::uint8_t>(digits.size());
-  for (std::size_t i = 0; i < digits.size(); ++i) form.digits[i] = static_cast<std::uint8_t>(digits[i] - '0');
+  for (std::size_t i = 0; i < digits.size(); ++i)
+    form.digits[i] = static_cast<std::uint8_t>(digits[i] - '0');
   form.exponent = static_cast<std::int16_t>(exponent);
   return form;
 }
@@ -104,10 +108,12 @@ ReferenceDecimal reference_decimal(float value) {
     ++q;
   }
   std::vector<std::uint8_t> digits;
-  for (std::uint64_t rest = m; rest != 0; rest /= 10) digits.push_back(static_cast<std::uint8_t>(rest % 10));
+  for (std::uint64_t rest = m; rest != 0; rest /= 10)
+    digits.push_back(static_cast<std::uint8_t>(rest % 10));
   int exponent = 0;
   if (q >= 0) {
-    for (int left = q; left > 0; left -= 20) multiply_digits(digits, std::uint64_t{1} << std::min(left, 20));
+    for (int left = q; left > 0; left -= 20)
+      multiply_digits(digits, std::uint64_t{1} << std::min(left, 20));
   } else {
     for (int left = -q; left > 0; left -= 9) {
       std::uint64_t factor = 1;
@@ -117,7 +123,8 @@ ReferenceDecimal reference_decimal(float value) {
     exponent = q;
   }
   std::string all;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) all.push_back(static_cast<char>('0' + *it));
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it)
+    all.push_back(static_cast<char>('0' + *it));
 
   std::string kept = all.substr(0, 16);
   if (all.size() > 16) {
@@ -126,7 +133,8 @@ ReferenceDecimal reference_decimal(float value) {
     const std::string half = "5" + repeat('0', static_cast<int>(result.tail.size()) - 1);
     if (result.tail >= half) {  // same length: string order is numeric order
       int i = 15;
-      while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
+      while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9')
+        kept[static_cast<std::size_t>(i--)] = '0';
       if (i >= 0) {
         ++kept[static_cast<std::size_t>(i)];
       } else {
@@ -195,7 +203,8 @@ TEST(NumberOutputDecimal, reference_rows) {
     EXPECT_EQ(digits_of(form), c.digits);
     EXPECT_EQ(form.exponent, c.exponent);
     EXPECT_EQ(form.negative, c.negative);
-    const ReferenceDecimal reference = reference_decimal(from_bits(c.bits));  // the reference agrees
+    const ReferenceDecimal reference =
+        reference_decimal(from_bits(c.bits));  // the reference agrees
     EXPECT_EQ(reference.digits, c.digits);
     EXPECT_EQ(reference.exponent, c.exponent);
   }
@@ -588,7 +597,8 @@ TEST(NumberOutputPicture, a_field_of_24_characters_is_allowed) {
 
 TEST(NumberOutputPicture, picture_longer_than_its_buffer_raises_error_5) {
   TestScreen t;
-  console::set_picture(repeat('#', 1) + repeat('-', static_cast<int>(console::max_picture_length) - 1));
+  console::set_picture(repeat('#', 1) +
+                       repeat('-', static_cast<int>(console::max_picture_length) - 1));
   console::print_number(1.0f, Ending::stay);
   EXPECT_EQ(t.display.cell(1, 1).character, '1');
   const auto error = error_of([] {

@@ -33,7 +33,9 @@ using test_support::visible;
 std::string repeat(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
 
 // `text` padded with blanks to a whole row of 80.
-std::string padded(const std::string& text) { return text + repeat(' ', 80 - static_cast<int>(text.size())); }
+std::string padded(const std::string& text) {
+  return text + repeat(' ', 80 - static_cast<int>(text.size()));
+}
 
 // The runtime error `body` raises, if any.
 std::optional<RuntimeError> error_of(const std::function<void()>& body) {
@@ -156,7 +158,8 @@ TEST(TextScreenFitRule, item_starts_where_the_rule_puts_it) {
     EXPECT_EQ(screen().row, c.end_row);
     EXPECT_EQ(screen().column, c.end_column);
     if (c.length > 0) {
-      EXPECT_EQ(t.display.cell(c.start_row, c.start_column).character, 'A') << screen_dump(t.display);
+      EXPECT_EQ(t.display.cell(c.start_row, c.start_column).character, 'A')
+          << screen_dump(t.display);
     }
     // The rest of the line the item left behind keeps what it showed.
     if (c.start_row == 2 && c.column <= 80) {
@@ -197,7 +200,8 @@ TEST(TextScreenFitRule, number_behind_a_14_byte_text_needs_its_text_and_blank_in
     const std::string item = std::string(console::format_free(c.value).view()) + " ";
     const int item_row = c.next_line ? 2 : 1;
     const int item_column = c.next_line ? 1 : c.column + 14;
-    EXPECT_EQ(row_text(t.display, item_row).substr(static_cast<std::size_t>(item_column - 1), item.size()),
+    EXPECT_EQ(row_text(t.display, item_row)
+                  .substr(static_cast<std::size_t>(item_column - 1), item.size()),
               item)
         << screen_dump(t.display);
     EXPECT_EQ(screen().row, item_row + 1);
@@ -608,7 +612,8 @@ TEST(TextScreenCursor, first_operation_hides_the_cursor_and_loads_the_palette) {
 
 TEST(TextScreenCursor, start_on_the_bottom_row_scrolls_at_the_first_operation) {
   TestScreen t(ScreenSetup{.start_row = 25, .start_column = 9});
-  for (int row = 1; row <= 25; ++row) t.display.poke(row, 1, Cell{static_cast<std::uint8_t>('@' + row), 0x07});
+  for (int row = 1; row <= 25; ++row)
+    t.display.poke(row, 1, Cell{static_cast<std::uint8_t>('@' + row), 0x07});
   EXPECT_EQ(screen().row, 24);
   EXPECT_EQ(t.display.cell(1, 1).character, 'A');  // nothing yet
   console::put_char('z');
@@ -664,7 +669,8 @@ TEST(TextScreenCursor, screen_finish_shows_the_cursor_in_the_start_shape) {
   struct Case {
     CursorLines start, shown;
   };
-  const Case cases[] = {{{6, 7}, {6, 7}}, {{0, 7}, {0, 7}}, {{7, 6}, {7, 7}}};  // start > end: normal
+  const Case cases[] = {
+      {{6, 7}, {6, 7}}, {{0, 7}, {0, 7}}, {{7, 6}, {7, 7}}};  // start > end: normal
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << int{c.start.start} << "-" << int{c.start.end});
     TestScreen t(ScreenSetup{.start_lines = c.start});
@@ -711,20 +717,31 @@ TEST(TextScreenEcho, control_bytes_are_glyphs_and_the_prefix_acts) {
     bool key_line_shown;
   };
   const Case cases[] = {
-      {"low bytes as glyphs", "\x07\x09\x0A\x0B\x1C\x08", "\x07\x09\x0A\x0B\x1C\x08", 5, 16, 0, false},
+      {"low bytes as glyphs", "\x07\x09\x0A\x0B\x1C\x08", "\x07\x09\x0A\x0B\x1C\x08", 5, 16, 0,
+       false},
       {"0x0D ends the line", "a\rb", "a.", 6, 2, 0, false},
       {"0xFF 0xFF is the glyph 0xFF", "\xFF\xFF", "\xFF.", 5, 11, 0, false},
       {"a lone 0xFF waits", "\xFF", "..", 5, 10, 0, false},
       {"prefixed bell", "\xFF\x07", "..", 5, 10, 1, false},
       {"prefixed backspace steps left and blanks", "ab\xFF\x08", "a ", 5, 11, 0, false},
-      {"prefixed tab", "\xFF\x09" "x", "       x", 5, 18, 0, false},
+      {"prefixed tab",
+       "\xFF\x09"
+       "x",
+       "       x", 5, 18, 0, false},
       {"prefixed home", "\xFF\x0B", "..", 1, 1, 0, false},
-      {"prefixed right and left", "\xFF\x1C\xFF\x1C\xFF\x1D" "q", ".q", 5, 12, 0, false},
+      {"prefixed right and left",
+       "\xFF\x1C\xFF\x1C\xFF\x1D"
+       "q",
+       ".q", 5, 12, 0, false},
       {"prefixed up", "\xFF\x1E", "..", 4, 10, 0, false},
       {"prefixed line end", "\xFF\x0D", "..", 6, 1, 0, false},
       {"prefixed 0x15 switches the key line over", "\xFF\x15", "..", 5, 10, 0, true},
       {"twice back", "\xFF\x15\xFF\x15", "..", 5, 10, 0, false},
-      {"a prefixed byte without effect shows nothing", "\xFF" "A" "b", "b.", 5, 11, 0, false},
+      {"a prefixed byte without effect shows nothing",
+       "\xFF"
+       "A"
+       "b",
+       "b.", 5, 11, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -785,12 +802,27 @@ TEST(TextScreenRedirected, bytes_go_to_standard_output_with_crlf_line_ends) {
       {"text and line end", [] { console::print_text("abc", Ending::end_line); }, "abc\r\n", 1},
       {"0x0A too", [] { console::write_text("a\nb"); }, "a\r\nb", 2},
       {"0x00 is never sent", [] { console::write_text(std::string("a\0b", 3)); }, "ab", 3},
-      {"other bytes unchanged", [] { console::write_text("\x84\x07\x1C" "x"); },
-       "\x84\x07\x1C" "x", 3},
+      {"other bytes unchanged",
+       [] {
+         console::write_text(
+             "\x84\x07\x1C"
+             "x");
+       },
+       "\x84\x07\x1C"
+       "x",
+       3},
       {"a number with its blank", [] { console::print_number(12.0f, Ending::stay); }, " 12 ", 5},
-      {"tab with spaces", [] { console::write_text("ab"); console::print_tab(8); },
+      {"tab with spaces",
+       [] {
+         console::write_text("ab");
+         console::print_tab(8);
+       },
        "ab     ", 8},
-      {"tab behind the stream column", [] { console::write_text("abcdefghij"); console::print_tab(4); },
+      {"tab behind the stream column",
+       [] {
+         console::write_text("abcdefghij");
+         console::print_tab(4);
+       },
        "abcdefghij\r\n   ", 4},
       {"picture row",
        [] {
@@ -810,6 +842,27 @@ TEST(TextScreenRedirected, bytes_go_to_standard_output_with_crlf_line_ends) {
     EXPECT_EQ(t.display.cell_writes(), 0);
     EXPECT_EQ(row_text(t.display, 1), repeat('.', 80));
     expect_position(t, 1, 1);  // the print position does not move
+  }
+}
+
+TEST(TextScreenRedirected, write_text_equals_put_char_byte_by_byte) {
+  const std::string texts[] = {
+      "plain",
+      std::string("a\0b\rc\nd\x07\x09\x1F" "e\x84", 13),
+      repeat('x', 300) + "\r" + repeat('y', 20),  // longer than one buffer
+      repeat('\r', 200),
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(visible(text.substr(0, 20)));
+    TestScreen bytewise(ScreenSetup{.stdout_console = false});
+    for (const char byte : text) console::put_char(static_cast<std::uint8_t>(byte));
+    const std::string expected = bytewise.system.stdout_bytes;
+    const int column = screen().stream_column;
+
+    TestScreen run(ScreenSetup{.stdout_console = false});
+    console::write_text(text);
+    EXPECT_EQ(visible(run.system.stdout_bytes), visible(expected));
+    EXPECT_EQ(screen().stream_column, column);
   }
 }
 
@@ -926,7 +979,8 @@ TEST(TextScreenConsolePut, writes_as_a_teletype_at_the_print_position) {
     console::set_position(static_cast<std::uint8_t>(c.row), static_cast<std::uint8_t>(c.column));
     for (const char byte : c.bytes) console::console_put(static_cast<std::uint8_t>(byte));
     expect_position(t, c.end_row, c.end_column);
-    EXPECT_EQ(row_text(t.display, c.row).substr(static_cast<std::size_t>(c.column - 1), c.row_text.size()),
+    EXPECT_EQ(row_text(t.display, c.row)
+                  .substr(static_cast<std::size_t>(c.column - 1), c.row_text.size()),
               c.row_text);
     EXPECT_EQ(t.display.bells(), c.bells);
     EXPECT_EQ(t.system.stdout_bytes, "");
@@ -938,7 +992,8 @@ TEST(TextScreenConsolePut, line_feed_at_the_window_bottom_scrolls_it) {
   mark_screen(t.display);
   console::set_color(0, 7);  // the attribute the console output finds
   console::set_position(24, 3);
-  for (const char byte : std::string("ab\r\n")) console::console_put(static_cast<std::uint8_t>(byte));
+  for (const char byte : std::string("ab\r\n"))
+    console::console_put(static_cast<std::uint8_t>(byte));
   expect_position(t, 24, 1);
   EXPECT_EQ(row_text(t.display, 23).substr(0, 5), "..ab.");
   EXPECT_EQ(row_text(t.display, 24), repeat(' ', 80));
