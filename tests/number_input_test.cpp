@@ -131,6 +131,8 @@ TEST(NumberInputDecimal, zero_and_no_number) {
       {"abc", 0, 0},      // no number: everything left over
       {"  abc", 0, 2},
       {"-x", 0, 1},       // the sign is read, the rest left
+      {"!", 0},           // a suffix takes even an empty number
+      {"-#", 0},
   };
   for (const auto& c : cases) verify(c);
 }
