@@ -155,7 +155,7 @@ bool arithmetic_self_check() {
   const RoundedDouble tenth = to_double(divide(one, Extended::from_float(10.0f)));
   const RoundedFloat too_large = to_float(product(largest, 2.0f));
   const Extended tie_64 = add(Extended::from_uint64(~std::uint64_t{0}), Extended::from_float(0.5f));
-  return same(product(one_point_one, pi_approx), 0xDD295EEA'05BC0000, 1) &&  // exact: 48 bits
+  return same(product(one_point_one, pi_approx), 0xDD295EEA'05BC0000, 1) &&  // exact: 47 bits
          !scaled.overflow && bits(scaled.value) == 0x405D295F &&              // 3.4556501
          same(third, 0xAAAAAAAA'AAAAAAAB, -2) &&                               // 1/3 rounds up
          same(multiply(third, three), 0x80000000'00000000, 0) &&               // back to 1

@@ -11,7 +11,9 @@
 // moment (tcgetattr, then tcsetattr with TCSANOW, so type-ahead survives). The terminal session's
 // raw mode, which clears ISIG among other bits, and this flag therefore never undo each other's
 // other settings. Saved at start-up and restored at every end inside the terminal session's own
-// save and restore, the flag leaves the terminal as the session found it.
+// save and restore, the flag leaves the terminal as the session found it; the session saves the
+// modes of the terminal of standard output too when it reads no keys, so that an end by a signal
+// puts the checking back there as well.
 //
 // Writing never ends the process: the constructor ignores SIGPIPE for the whole process, so that
 // a write into a pipe whose reader has gone fails with EPIPE, and such a failure is ignored.

@@ -440,6 +440,82 @@ TEST_F(ProgramTest, error_report_starts_below_a_line_that_stayed_open) {
   EXPECT_EQ(prompt_text, row_text(4));
 }
 
+// The fixture's operating-system services with every change of the Ctrl+C checking written into
+// the keyboard's log, noting whether the display's cursor was shown at that moment (the screen
+// restored), so that a test sees the order of the common end.
+class OrderedSystem final : public platform::System {
+ public:
+  OrderedSystem(platform::MemorySystem& inner, const platform::MemoryDisplay& display,
+                std::vector<std::string>& log)
+      : inner_(inner), display_(display), log_(log) {}
+
+  bool stdin_is_console() override { return inner_.stdin_is_console(); }
+  bool stdout_is_console() override { return inner_.stdout_is_console(); }
+  std::optional<std::uint8_t> read_stdin_byte() override { return inner_.read_stdin_byte(); }
+  void write_stdout(const std::uint8_t* bytes, std::size_t count) override {
+    inner_.write_stdout(bytes, count);
+  }
+  bool ctrl_c_checking() override { return inner_.ctrl_c_checking(); }
+  void set_ctrl_c_checking(bool on) override {
+    log_.push_back(std::string(on ? "ctrl_c on" : "ctrl_c off") +
+                   (display_.cursor_visible() ? ", cursor shown" : ", cursor hidden"));
+    inner_.set_ctrl_c_checking(on);
+  }
+  void pause() override { inner_.pause(); }
+
+ private:
+  platform::MemorySystem& inner_;
+  const platform::MemoryDisplay& display_;
+  std::vector<std::string>& log_;
+};
+
+// The common end: the pause prompt first, then the screen restored, then the Ctrl+C checking.
+TEST_F(ProgramTest, common_end_restores_the_screen_before_the_ctrl_c_checking) {
+  struct Case {
+    const char* name;
+    void (*end)();
+    std::vector<std::string> log;  // after the Ctrl+C checking was switched off at start-up
+  };
+  const Case cases[] = {
+      {"normal end", [] { console::end_program(); }, {"ctrl_c on, cursor shown"}},
+      {"error end",
+       [] { console::raise_error(6, ErrorSite::scale_reading); },
+       {"pause", "discard", "wait", "typed", "poll", "ctrl_c on, cursor shown"}},
+      {"interrupted end",
+       [] { console::interrupt_program(); },
+       {"discard", "pause", "discard", "wait", "typed", "poll", "ctrl_c on, cursor shown"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    OrderedSystem ordered(system, display, keyboard.log);
+    platform::install({&display, &keyboard, &ordered});
+    const int code = run([&] {
+      console::print_text("Seite", console::Ending::stay);  // the screen is used: cursor hidden
+      keyboard.log.clear();
+      c.end();
+    });
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(c.log, keyboard.log);
+  }
+}
+
+// A failure while the pause prompt waits for its key still puts back the screen and the Ctrl+C
+// checking before it leaves start_program.
+TEST_F(ProgramTest, a_failure_during_the_pause_prompt_still_restores) {
+  keyboard.on_wait = [] { throw std::runtime_error("the keyboard failed"); };
+  system.ctrl_c = true;
+  EXPECT_THROW(run([] {
+                 console::print_text("Seite", console::Ending::stay);
+                 console::raise_error(6, ErrorSite::scale_reading);
+               }),
+               std::runtime_error);
+  EXPECT_TRUE(system.ctrl_c);
+  EXPECT_TRUE(display.cursor_visible());
+  EXPECT_EQ(prompt_text, row_text(4));
+  EXPECT_GE(display.flushes(), 2);
+}
+
 class ProgramCursorTest : public ProgramTest {
  protected:
   ProgramCursorTest() : ProgramTest({3, 7}) {}
