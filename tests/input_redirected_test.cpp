@@ -172,4 +172,23 @@ TEST_F(InputRedirectedTest, end_of_input_on_the_console) {
   EXPECT_FALSE(console::screen().line_input_active);
 }
 
+// A byte 0x03 (Ctrl+C) in standard input is the break: the bytes before it go into the line, the
+// interrupted end follows behind them, and there is no pause prompt, since standard input is not
+// the console.
+TEST_F(InputRedirectedTest, break_byte_ends_the_program) {
+  EXPECT_EQ(run("12\x03" "0\r", false), 0);
+  EXPECT_EQ(console::current_error(), 0x800D);
+  EXPECT_EQ(system().stdout_bytes, prompt + "*Unterbrochen*");
+  EXPECT_EQ(display().cell_writes(), 0);
+  EXPECT_EQ(system().pauses, 0);
+  EXPECT_EQ(keyboard.waits(), 0);
+
+  EXPECT_EQ(run("12\x0B\x03" "0\r", true), 0);  // Ctrl+K first: the break goes to the line's end
+  EXPECT_EQ(console::current_error(), 0x800D);
+  EXPECT_EQ(rows(1, 2), (std::vector<std::string>{prompt + "12*Unterbrochen*", ""}));
+  EXPECT_TRUE(readings.empty());
+  EXPECT_EQ(system().pauses, 0);
+  EXPECT_EQ(keyboard.waits(), 0);
+}
+
 }  // namespace

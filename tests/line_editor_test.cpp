@@ -475,6 +475,58 @@ TEST_F(LineEditorTest, editing_a_wrapped_line) {
   EXPECT_EQ(rows(1, 3), (std::vector<std::string>{std::string(80, '-'), "12", ""}));
 }
 
+// Changes to a line that runs over the right edge: the cells the line leaves become blanks, the
+// cursor comes back onto its character across the row boundary, and a line that grows past row
+// 24 scrolls the window while the cursor keeps to its character.
+TEST_F(LineEditorTest, wrapped_lines_redisplay_across_the_row_boundary) {
+  const std::string a44(44, 'a');  // fills columns 36 to 79 after the prompt
+  struct Case {
+    int start_row;
+    std::string script;             // typed after the prompt, ending in Enter
+    std::string line;               // the accepted line
+    int row, column;                // the print position at Enter
+    std::vector<std::string> rows;  // rows 22..25 (start row 24) or 1..4 (start row 2)
+  };
+  const Case cases[] = {
+      // Del at index 0 shortens a two-row line to one row: its last cell on row 3 is blanked.
+      {2, a44 + "bc{Home}{Del}{Enter}", a44.substr(1) + "bc", 2, line_column,
+       {"", prompt + a44.substr(1) + "bc", "", ""}},
+      // Right at the end in column 80: the blank fills column 80, the cursor goes on to row 3.
+      {2, a44 + "{Right}{Enter}", a44 + " ", 3, 1, {"", prompt + a44, "", ""}},
+      // Backspace from column 1 of row 3: the cursor goes back to column 80 of row 2.
+      {2, a44 + "b{Backspace}{Enter}", a44, 2, 80, {"", prompt + a44, "", ""}},
+      // Tab at index 40 (column 76): its 8 blanks run on into row 3.
+      {2, std::string(40, 'c') + "{Tab}x{Enter}", std::string(40, 'c') + std::string(8, ' ') + "x",
+       3, 5, {"", prompt + std::string(40, 'c'), "   x", ""}},
+      // Word left from row 3 to a word that starts on row 2.
+      {2, std::string(42, 'a') + " bbbbbbb{Ctrl+Left}x{Enter}",
+       std::string(42, 'a') + " xbbbbbb", 2, 80,
+       {"", prompt + std::string(42, 'a') + " xb", "bbbbb", ""}},
+      // Esc on a line over three rows blanks all of it and returns to the cell after the prompt.
+      {2, std::string(130, '1') + "{Esc}{Enter}", "", 2, line_column,
+       {"", prompt.substr(0, prompt.size() - 1), "", ""}},
+      // 0xFF typed into column 80, then Home and End: the pair shows one glyph, End goes to row 3.
+      {2, a44 + "\xFF{Home}{End}{Enter}", a44 + "\xFF", 3, 1, {"", prompt + a44 + "\xFF", "", ""}},
+      // Inserting at index 0 on row 24 pushes the line past column 80: the window scrolls, the
+      // prompt row moves up to 23 and the cursor stays after the inserted "bc".
+      {24, a44 + "{Home}{Ins}bc{Enter}", "bc" + a44, 23, line_column + 2,
+       {"", prompt + "bc" + a44.substr(0, 43), a44.substr(43), ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    start(c.start_row);
+    display().poke(25, 1, {'K', 0x07});
+    EXPECT_EQ(edit(c.script), c.line);
+    EXPECT_EQ(print_row(), c.row);
+    EXPECT_EQ(print_column(), c.column);
+    std::vector<std::string> expected = c.rows;
+    if (c.start_row == 24) expected.back() = "K";  // row 25 never scrolls
+    const int first = c.start_row == 24 ? 22 : 1;
+    EXPECT_EQ(rows(first, first + 3), expected) << dump();
+    EXPECT_EQ(display().bells(), 0);
+  }
+}
+
 // Keys typed ahead go into the line as one block per 16 characters, shown with one redisplay,
 // and the editor does not wait while keys are waiting.
 TEST_F(LineEditorTest, type_ahead_is_shown_as_one_block) {
