@@ -357,6 +357,12 @@ void TerminalSession::start(int input_fd, int output_fd) {
   if (reads_keys() && ::tcgetattr(input_fd_, &state.saved) == 0) {
     state.modes_fd = input_fd_;
     state.raw = raw_modes(state.saved);
+  } else if (!reads_keys() && ::tcgetattr(output_fd_, &state.saved) == 0) {
+    // Only standard output is the terminal: its modes stay as found for the run (a process that
+    // feeds our standard input may share the terminal), but the Ctrl+C checking switches its
+    // ISIG bit all the same, so they are saved and every hand-back puts them back.
+    state.modes_fd = output_fd_;
+    state.raw = state.saved;
   }
   state.active = 1;
 

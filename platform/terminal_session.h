@@ -1,8 +1,8 @@
 // The terminal session: the terminal's mode, the signals, the size, and handing the terminal back.
 //
 // One session per process. Constructed, it finds the terminal (standard input or standard output,
-// whichever is one), and when standard input is the terminal it saves the terminal's modes and
-// puts it into raw mode for the run. It catches the signals that end, stop or resize the process,
+// whichever is one) and saves the terminal's modes; when standard input is the terminal it puts it
+// into raw mode for the run (with standard output alone a terminal, the modes stay as found). It catches the signals that end, stop or resize the process,
 // so that every end hands the terminal back: the normal end (`restore`, or the destructor), an
 // error end, an uncaught C++ exception (std::terminate), exit() from anywhere (atexit), SIGTERM,
 // SIGHUP, SIGQUIT, SIGINT while the Ctrl+C checking is on, and the crashes SIGSEGV, SIGBUS,

@@ -401,3 +401,35 @@ TEST(TerminalSession, stop_hands_back_and_continuing_takes_the_terminal_again) {
 }
 
 }  // namespace
+
+// Standard input redirected, standard output the terminal: the keys are not read there and the
+// terminal keeps its modes for the run, but the Ctrl+C checking is switched off on it. A signal
+// that ends the process must put the checking back, as every other end does.
+TEST(TerminalSession, output_terminal_modes_come_back_after_a_signal) {
+  Pty pty;
+  const termios before = pty.modes();
+  ASSERT_NE(before.c_lflag & ISIG, 0u);
+  int in[2];
+  ASSERT_EQ(::pipe(in), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TerminalSession session(in[0], pty.slave);
+    termios modes;
+    ::tcgetattr(pty.slave, &modes);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);  // as the Ctrl+C checking switched off does
+    ::tcsetattr(pty.slave, TCSANOW, &modes);
+    ::raise(SIGTERM);
+    ::_exit(1);
+  }
+  int status = 0;
+  for (;;) {
+    pty.drain(20);
+    if (::waitpid(child, &status, WNOHANG) == child) break;
+  }
+  ::close(in[0]);
+  ::close(in[1]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+}
