@@ -6,6 +6,9 @@
 // program draws nothing and only its standard output carries the screen text. The terminal
 // session is made first, so that it outlives the display and keyboard that register with it, and
 // hands the terminal back at every end.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <optional>
 
 #include "calculator/main_loop.h"
@@ -16,7 +19,27 @@
 #include "platform/terminal_keyboard.h"
 #include "platform/terminal_session.h"
 
+namespace {
+
+// A process started with standard input, output or error closed would hand those numbers to the
+// first descriptors it opens (the terminal session's event pipe), and then read or write the wrong
+// thing. Each closed one reads as empty and takes writes without effect instead.
+void open_closed_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1) {
+      const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        ::dup2(opened, fd);
+        ::close(opened);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 int main() {
+  open_closed_standard_descriptors();
   platform::TerminalSession session;
   platform::NullDisplay no_display;
   std::optional<platform::TerminalDisplay> terminal_display;

@@ -49,4 +49,12 @@ TEST(Session, every_reading_gives_one_page) {
   EXPECT_EQ(pages, 4u);
 }
 
+// Started with standard input closed, the program reads it as an empty input.
+TEST(Session, closed_standard_input_is_an_ended_input) {
+  const test_support::ProcessResult result = test_support::run_program("", false, true);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.output.find("Eingabe nach Dateiende"), std::string::npos) << result.output;
+}
+
 }  // namespace

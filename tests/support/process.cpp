@@ -48,7 +48,7 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-ProcessResult run_program(const std::string& input, bool close_output) {
+ProcessResult run_program(const std::string& input, bool close_output, bool close_input) {
   int in_pipe[2];
   int out_pipe[2];
   if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -59,6 +59,7 @@ ProcessResult run_program(const std::string& input, bool close_output) {
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     ::dup2(in_pipe[0], 0);
+    if (close_input) ::close(0);
     ::dup2(out_pipe[1], 1);
     ::close(in_pipe[0]);
     ::close(in_pipe[1]);

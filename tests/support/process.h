@@ -18,8 +18,10 @@ std::string source_path(const std::string& relative);
 
 // Starts the program with `input` as its standard input (a pipe, closed after the input) and a
 // pipe as its standard output, and waits for it to end. With `close_output` the read end of the
-// output pipe is closed before the program writes anything.
-ProcessResult run_program(const std::string& input, bool close_output = false);
+// output pipe is closed before the program writes anything; with `close_input` the program starts
+// with its standard input closed.
+ProcessResult run_program(const std::string& input, bool close_output = false,
+                          bool close_input = false);
 
 std::string read_file(const std::string& path);
 
