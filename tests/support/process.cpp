@@ -49,12 +49,16 @@ std::string read_file(const std::string& path) {
 }
 
 ProcessResult run_program(const std::string& input, bool close_output, bool close_input) {
+  return run_process(program_path(), input, close_output, close_input);
+}
+
+ProcessResult run_process(const std::string& path, const std::string& input, bool close_output,
+                          bool close_input) {
   int in_pipe[2];
   int out_pipe[2];
   if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
   // The test writes into a pipe the child may stop reading; that must not end the test.
   ::signal(SIGPIPE, SIG_IGN);
-  const std::string path = program_path();
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {

@@ -23,6 +23,10 @@ std::string source_path(const std::string& relative);
 ProcessResult run_program(const std::string& input, bool close_output = false,
                           bool close_input = false);
 
+// The same for the program at `path`.
+ProcessResult run_process(const std::string& path, const std::string& input,
+                          bool close_output = false, bool close_input = false);
+
 std::string read_file(const std::string& path);
 
 }  // namespace test_support
