@@ -1,0 +1,647 @@
+// The real program in a real terminal emulator: tmux at 80 x 25, driven by typed keys, its screen,
+// colours and cursor read back from the pane.
+//
+// Every run goes through an interactive shell in the pane, the way a user starts the program: the
+// shell records the terminal's modes (stty -g) before and after the program, and its exit status,
+// so that each end is checked for handing the terminal back as it found it. The shell's prompt is
+// "e2e$ ", so where the shell continues after the program shows on the screen.
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/tmux.h"
+
+namespace {
+
+using test_support::padded;
+using test_support::PaneCell;
+using test_support::PaneCursor;
+using test_support::TmuxPane;
+
+// The program's texts as the terminal shows them (UTF-8).
+const std::string banner = "Spulenlaufanzeiger V1.1";
+const std::string prompt = "Z\xC3\xA4hlwerkstand eingeben: (0 = Ende) ";  // 35 cells
+const std::string retry = "Korrigieren Sie die Eingabe";
+const std::string interrupted = "*Unterbrochen*";
+const std::string pause_prompt = "Beliebige Taste zum Fortsetzen dr\xC3\xBC" "cken";
+const std::string footnote = "L-960 ist eine Betakassette mit E-300 Band bef\xC3\xBC" "llt.";
+const std::string shell_prompt = "e2e$ ";
+constexpr int prompt_end_column = 36;  // the column right after the prompt
+
+// The result page for the reading 100, row by row (rows not listed are blank).
+std::vector<std::string> page_for_100() {
+  std::vector<std::string> rows(25, "");
+  rows[0] = "Z\xC3\xA4hlwerkstand: 100 ";
+  rows[1] = "       Laufzeit       Restzeit                          ";
+  rows[2] = "L-125  16.6 min       13.4 min";
+  rows[4] = "L-250  16.6 min       48.4 min";
+  rows[6] = "L-370   9.9 min       85.1 min";
+  rows[8] = "L-500   9.9 min      120.1 min";
+  rows[10] = "L-750   9.8 min      185.2 min";
+  rows[12] = "L-830   9.7 min      205.3 min";
+  rows[14] = "L-960   9.7 min      240.3 min";
+  rows[17] = footnote;
+  rows[21] = prompt;
+  return rows;
+}
+
+// The function-key line: the numbers 1 to 10, each in its own 8-column slot.
+std::string key_line() {
+  std::string line;
+  for (int k = 1; k <= 10; ++k) line += padded(std::to_string(k), 8);
+  return line;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::string text;
+  std::getline(in, text);
+  return text;
+}
+
+class TerminalEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test_support::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    program_ = test_support::program_path();
+    ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
+    char work[] = "/tmp/spulenlauf-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(work), nullptr);
+    work_ = work;
+  }
+
+  void TearDown() override {
+    pane_.reset();  // the tmux server goes first
+    if (!work_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(work_, ignored);
+    }
+  }
+
+  std::string key_tester() const {
+    return (std::filesystem::path(program_).parent_path() / "spulenlauf-keytest").string();
+  }
+
+  // Starts an interactive shell in an 80 x 25 pane, with `environment` (assignments such as
+  // "TERM=xterm-256color") for the shell and so for the program, and runs `program` from it. The
+  // shell first runs `preamble` (when not empty), then records the terminal's modes, runs the
+  // program, records the modes again and last its exit status.
+  void start(const std::string& environment = "TERM=xterm-256color",
+             const std::string& preamble = "", const std::string& program = "") {
+    const std::string binary = program.empty() ? program_ : program;
+    {
+      std::ofstream script(work_ + "/run.sh");
+      script << "ulimit -c 0\n";  // no core files from the signal tests
+      if (!preamble.empty()) script << preamble << "\n";
+      script << "stty -g > '" << work_ << "/before'\n"
+             << "'" << binary << "'\n"
+             << "code=$?\n"
+             << "stty -g > '" << work_ << "/after'\n"
+             << "echo \"$code\" > '" << work_ << "/status.part'\n"
+             << "mv '" << work_ << "/status.part' '" << work_ << "/status'\n";
+    }
+    pane_.emplace(80, 25);
+    pane_->start("env -i PATH=/usr/local/bin:/usr/bin:/bin HOME='" + work_ +
+                 "' HISTFILE=/dev/null PS1='" + shell_prompt + "' " + environment +
+                 " bash --norc --noprofile");
+    ASSERT_TRUE(pane_->wait_until([&] { return pane_->row(1).rfind(shell_prompt, 0) == 0; }))
+        << pane_->dump();
+    pane_->text(". " + work_ + "/run.sh");
+    pane_->key("Enter");
+  }
+
+  // Starts the program and waits for its start screen.
+  void start_program(const std::string& environment = "TERM=xterm-256color",
+                     const std::string& preamble = "") {
+    start(environment, preamble);
+    ASSERT_TRUE(pane().wait_for_row(3, prompt)) << pane().dump();
+    ASSERT_TRUE(pane().wait_until([&] { return pane().cursor() == PaneCursor{3, 36}; }))
+        << pane().dump();
+  }
+
+  TmuxPane& pane() { return *pane_; }
+
+  bool ended() const { return std::filesystem::exists(work_ + "/status"); }
+
+  // Waits for the program's end and gives its exit status (as the shell reports it), after
+  // checking that the terminal's modes are those it found.
+  int wait_for_end() {
+    if (!pane().wait_until([&] { return ended(); })) {
+      ADD_FAILURE() << "the program did not end\n" << pane().dump();
+      return -1;
+    }
+    const std::string before = file_text(work_ + "/before");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(file_text(work_ + "/after"), before) << "the terminal's modes were not restored";
+    EXPECT_EQ(pane().format("#{cursor_flag}"), "1") << "the cursor was left hidden";
+    EXPECT_EQ(pane().format("#{alternate_on}"), "0");
+    return std::atoi(file_text(work_ + "/status").c_str());
+  }
+
+  // Ends the program at its prompt with the reading 0: the normal end.
+  void end_with_zero() {
+    pane().text("0");
+    pane().key("Enter");
+    EXPECT_EQ(wait_for_end(), 0);
+  }
+
+  // At the pause prompt: keys typed before its pause is over are discarded, so a key is typed
+  // until one is taken.
+  void press_keys_until_the_end() {
+    for (int attempt = 0; attempt < 10 && !ended(); ++attempt) {
+      pane().text("x");
+      pane().wait_until([&] { return ended(); }, std::chrono::milliseconds(500));
+    }
+  }
+
+  // Types the reading and waits for its page.
+  void enter_reading(const std::string& reading) {
+    pane().text(reading);
+    pane().key("Enter");
+    ASSERT_TRUE(pane().wait_for_row(1, "Z\xC3\xA4hlwerkstand: " + reading + " ")) << pane().dump();
+  }
+
+  // The process of the program, the shell's child.
+  int program_process() const {
+    const std::string wanted = std::filesystem::canonical(program_).string();
+    for (const int child : test_support::child_processes(pane_->pane_pid())) {
+      if (test_support::process_executable(child) == wanted) return child;
+    }
+    return 0;
+  }
+
+  std::string program_;
+  std::string work_;
+  std::optional<TmuxPane> pane_;
+};
+
+void expect_rows(const TmuxPane& pane, const std::vector<std::string>& expected) {
+  const std::vector<std::string> shown = pane.rows();
+  for (std::size_t r = 0; r < expected.size(); ++r) {
+    EXPECT_EQ(shown.at(r), padded(expected[r], pane.columns())) << "row " << r + 1;
+  }
+}
+
+TEST_F(TerminalEndToEnd, start_screen_shows_the_banner_and_the_prompt) {
+  start_program();
+  std::vector<std::string> expected(25, "");
+  expected[0] = banner;
+  expected[2] = prompt;
+  expect_rows(pane(), expected);
+  EXPECT_EQ(pane().cursor(), (PaneCursor{3, prompt_end_column}));
+  EXPECT_EQ(pane().format("#{cursor_flag}"), "1") << "the cursor shows while a key is awaited";
+  EXPECT_EQ(pane().format("#{alternate_on}"), "0") << "the normal screen is drawn on";
+  end_with_zero();
+}
+
+TEST_F(TerminalEndToEnd, page_for_100_is_laid_out_row_by_row) {
+  start_program();
+  ASSERT_NO_FATAL_FAILURE(enter_reading("100"));
+  ASSERT_TRUE(pane().wait_for_row(22, prompt)) << pane().dump();
+  ASSERT_TRUE(pane().wait_until([&] { return pane().cursor() == PaneCursor{22, 36}; }))
+      << pane().dump();
+  expect_rows(pane(), page_for_100());
+  end_with_zero();
+  // The normal end writes nothing: the page stays, and the shell goes on below the input line.
+  std::vector<std::string> last = page_for_100();
+  last[21] = prompt + "0";
+  last.resize(22);
+  expect_rows(pane(), last);
+  EXPECT_EQ(pane().row(23).rfind(shell_prompt, 0), 0u) << pane().dump();
+}
+
+// The header is black on light grey in columns 1 to 56, the rest of its row and the page in the
+// cleared screen's light grey on black, in each colour form the environment asks for.
+TEST_F(TerminalEndToEnd, header_colours_follow_the_environment) {
+  struct Pen {
+    std::string foreground, background;
+    bool reverse;
+  };
+  struct Case {
+    const char* name;
+    const char* environment;
+    Pen header;  // black on light grey
+    Pen screen;  // light grey on black
+  };
+  const Case cases[] = {
+      {"true colour", "COLORTERM=truecolor TERM=xterm-256color",
+       {"38;2;0;0;0", "48;2;170;170;170", false}, {"38;2;170;170;170", "48;2;0;0;0", false}},
+      {"256 colours", "TERM=xterm-256color", {"38;5;16", "48;5;248", false},
+       {"38;5;248", "48;5;16", false}},
+      {"16 colours", "TERM=xterm", {"30", "47", false}, {"37", "40", false}},
+      {"no colour", "NO_COLOR=1 COLORTERM=truecolor TERM=xterm-256color", {"", "", true},
+       {"", "", false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(start_program(c.environment));
+    ASSERT_NO_FATAL_FAILURE(enter_reading("100"));
+    ASSERT_TRUE(pane().wait_for_row(22, prompt)) << pane().dump();
+    const std::vector<std::vector<PaneCell>> cells = pane().cells();
+    const auto check = [&](int row, int column, const Pen& pen) {
+      const PaneCell& cell = cells.at(static_cast<std::size_t>(row - 1))
+                                 .at(static_cast<std::size_t>(column - 1));
+      EXPECT_TRUE(cell.foreground == pen.foreground && cell.background == pen.background &&
+                  cell.reverse == pen.reverse && !cell.blink)
+          << "row " << row << " column " << column << ": " << test_support::describe_pen(cell);
+    };
+    for (int column = 1; column <= 56; ++column) check(2, column, c.header);
+    for (int column = 57; column <= 80; ++column) check(2, column, c.screen);
+    for (const int column : {1, 5, 30, 80}) check(3, column, c.screen);
+    check(25, 1, c.screen);
+    end_with_zero();
+    std::filesystem::remove(work_ + "/status");
+  }
+}
+
+// A line built with the editing keys, then Enter: the line as the screen shows it before Enter
+// (with the cursor), and then either the page for the number it holds or the retry.
+TEST_F(TerminalEndToEnd, editing_keys_build_the_line) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;  // "=text" types text; anything else is a tmux key name
+    std::string shown;               // the line after the prompt before Enter
+    int cursor_column;               // the cursor before Enter
+    std::string reading;             // the reading on the page, or empty for the retry
+  };
+  const Case cases[] = {
+      {"digits", {"=100"}, "100", 39, "100"},
+      {"Left then typing overwrites", {"=1234", "Left", "Left", "=9"}, "1294", 39, "1294"},
+      {"Home then typing overwrites", {"=234", "Home", "=1"}, "134", 37, "134"},
+      {"Ins makes typing insert", {"=234", "Home", "IC", "=1"}, "1234", 37, "1234"},
+      {"Left switches insert off", {"=234", "IC", "Left", "=5"}, "235", 39, "235"},
+      {"Backspace keeps insert on", {"=1234", "Left", "IC", "BSpace", "=9"}, "1294", 39, "1294"},
+      {"Backspace at the start removes the first character", {"=123", "Home", "BSpace"}, "23",
+       36, "23"},
+      {"End then typing appends", {"=12", "Home", "End", "=3"}, "123", 39, "123"},
+      {"Del removes at the cursor", {"=1234", "Home", "DC"}, "234", 36, "234"},
+      {"Del keeps insert on", {"=1234", "Home", "IC", "DC", "=5"}, "5234", 37, "5234"},
+      {"Ctrl+Left goes to the start of the word", {"=12.5", "C-Left", "=7"}, "12.7", 40, "12.7"},
+      {"Ctrl+Left twice passes the point", {"=12.5", "C-Left", "C-Left", "=9"}, "92.5", 37,
+       "92.5"},
+      {"Ctrl+Right goes to the next word", {"=1.5", "Home", "C-Right", "=7"}, "1.7", 39, "1.7"},
+      {"Right at the end appends a blank", {"=5", "Right", "=6"}, "5 6", 39, "56"},
+      {"Esc erases the line", {"=999", "Escape", "=42"}, "42", 38, "42"},
+      {"Tab at index 3 puts 5 blanks", {"=123", "Tab", "=4"}, "123     4", 45, "1234"},
+      {"Tab in insert mode puts 8 blanks before", {"=12", "Home", "IC", "Tab"},
+       std::string(8, ' ') + "12", 44, "12"},
+      {"Tab in overwrite mode blanks the line", {"=12", "Home", "Tab", "=3"},
+       std::string(8, ' ') + "3", 45, "3"},
+      {"a decimal comma is retried", {"=1,5"}, "1,5", 39, ""},
+      {"a letter typed over a digit is retried", {"=12", "Left", "=x"}, "1x", 38, ""},
+      {"a typed umlaut shows its glyph and is retried", {"=\xC3\xA4"}, "\xC3\xA4", 37, ""},
+      {"Ctrl+Z types its glyph and is retried", {"C-z"}, "\xE2\x86\x92", 37, ""},
+      {"F1 and Up leave the line alone", {"=7", "F1", "Up", "=8"}, "78", 38, "78"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    for (const std::string& step : c.steps) {
+      if (step.rfind("=", 0) == 0) {
+        pane().text(step.substr(1));
+      } else {
+        pane().key(step);
+      }
+    }
+    EXPECT_TRUE(pane().wait_until([&] {
+      return pane().row(3) == padded(prompt + c.shown) &&
+             pane().cursor() == PaneCursor{3, c.cursor_column};
+    })) << pane().dump();
+    pane().key("Enter");
+    if (!c.reading.empty()) {
+      EXPECT_TRUE(pane().wait_for_row(1, "Z\xC3\xA4hlwerkstand: " + c.reading + " "))
+          << pane().dump();
+      EXPECT_TRUE(pane().wait_for_text(prompt)) << pane().dump();
+    } else {
+      EXPECT_TRUE(pane().wait_for_row(5, retry)) << pane().dump();
+      EXPECT_TRUE(pane().wait_for_row(6, prompt)) << pane().dump();
+      EXPECT_EQ(pane().row(3), padded(prompt + c.shown));
+      EXPECT_EQ(pane().row(4), padded(""));
+      EXPECT_EQ(pane().cursor(), (PaneCursor{6, prompt_end_column}));
+    }
+    end_with_zero();
+    std::filesystem::remove(work_ + "/status");
+  }
+}
+
+// A line longer than the row after the prompt goes on in column 1 of the next row; the cursor
+// follows it there and back.
+TEST_F(TerminalEndToEnd, a_long_line_wraps_onto_the_next_row) {
+  start_program();
+  pane().text(std::string(50, '7'));
+  EXPECT_TRUE(pane().wait_until([&] {
+    return pane().row(3) == prompt + std::string(45, '7') &&
+           pane().row(4) == padded(std::string(5, '7')) && pane().cursor() == PaneCursor{4, 6};
+  })) << pane().dump();
+  pane().key("Home");
+  EXPECT_TRUE(pane().wait_until([&] { return pane().cursor() == PaneCursor{3, 36}; }))
+      << pane().dump();
+  pane().key("Escape");
+  EXPECT_TRUE(pane().wait_until([&] {
+    return pane().row(3) == padded(prompt) && pane().row(4) == padded("") &&
+           pane().cursor() == PaneCursor{3, 36};
+  })) << pane().dump();
+  end_with_zero();
+}
+
+// Retries typed ahead fill the text window, which scrolls; the key line on the bottom row stays.
+TEST_F(TerminalEndToEnd, the_text_window_scrolls_above_the_key_line) {
+  start_program();
+  pane().key("C-t");
+  ASSERT_TRUE(pane().wait_for_row(25, key_line())) << pane().dump();
+  std::string typed;
+  for (int i = 0; i < 10; ++i) typed += "x\r";
+  pane().text(typed);
+  std::vector<std::string> bottom;  // rows 15 to 25
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    bottom.push_back(prompt + "x");
+    bottom.push_back("");
+    bottom.push_back(retry);
+  }
+  bottom.push_back(prompt);
+  bottom.push_back(key_line());
+  const bool scrolled = pane().wait_until([&] {
+    const std::vector<std::string> shown = pane().rows();
+    for (std::size_t i = 0; i < bottom.size(); ++i) {
+      if (shown[14 + i] != padded(bottom[i])) return false;
+    }
+    return pane().cursor() == PaneCursor{24, prompt_end_column};
+  });
+  EXPECT_TRUE(scrolled) << pane().dump();
+  end_with_zero();
+}
+
+TEST_F(TerminalEndToEnd, ctrl_t_shows_and_hides_the_key_line) {
+  start_program();
+  pane().key("C-t");
+  ASSERT_TRUE(pane().wait_for_row(25, key_line())) << pane().dump();
+  const std::string line = pane().row(25);
+  EXPECT_EQ(line.substr(0, 1), "1");
+  EXPECT_EQ(line.substr(8, 1), "2");
+  EXPECT_EQ(line.substr(72, 2), "10");
+  EXPECT_EQ(pane().cursor(), (PaneCursor{3, prompt_end_column})) << "the cursor stays";
+  pane().key("C-t");
+  EXPECT_TRUE(pane().wait_for_row(25, "")) << pane().dump();
+  // Switched on again, the line comes back with the next page.
+  pane().key("C-t");
+  ASSERT_TRUE(pane().wait_for_row(25, key_line())) << pane().dump();
+  ASSERT_NO_FATAL_FAILURE(enter_reading("100"));
+  ASSERT_TRUE(pane().wait_for_row(22, prompt)) << pane().dump();
+  std::vector<std::string> expected = page_for_100();
+  expected[24] = key_line();
+  expect_rows(pane(), expected);
+  end_with_zero();
+}
+
+// Ctrl+C typed, and a SIGINT from outside (which arrives as Ctrl+Break), end the input alike.
+TEST_F(TerminalEndToEnd, break_keys_end_with_interrupted_and_the_pause_prompt) {
+  struct Case {
+    const char* name;
+    bool signal;  // a SIGINT sent to the process instead of the typed Ctrl+C
+  };
+  const Case cases[] = {{"Ctrl+C typed", false}, {"SIGINT from outside", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    pane().text("12");
+    ASSERT_TRUE(pane().wait_for_row(3, prompt + "12")) << pane().dump();
+    if (c.signal) {
+      const int pid = program_process();
+      ASSERT_GT(pid, 0) << "the program's process was not found";
+      ASSERT_EQ(::kill(pid, SIGINT), 0);
+    } else {
+      pane().key("C-c");
+    }
+    ASSERT_TRUE(pane().wait_for_row(4, pause_prompt)) << pane().dump();
+    EXPECT_EQ(pane().row(3), padded(prompt + "12" + interrupted));
+    EXPECT_FALSE(ended()) << "the program waits for a key";
+    press_keys_until_the_end();
+    EXPECT_EQ(wait_for_end(), 0);
+    std::vector<std::string> last(4, "");
+    last[0] = banner;
+    last[2] = prompt + "12" + interrupted;
+    last[3] = pause_prompt;
+    expect_rows(pane(), last);
+    EXPECT_EQ(pane().row(5).rfind(shell_prompt, 0), 0u) << pane().dump();
+    std::filesystem::remove(work_ + "/status");
+  }
+}
+
+// At the pause prompt a key typed together with the Ctrl+C is thrown away; a cursor key pressed
+// afterwards ends the program whole, leaving none of its bytes to the shell.
+TEST_F(TerminalEndToEnd, the_pause_prompt_takes_only_a_key_pressed_after_it) {
+  start_program();
+  pane().text("12");
+  ASSERT_TRUE(pane().wait_for_row(3, prompt + "12")) << pane().dump();
+  pane().tmux({"send-keys", "-t", "e2e", "C-c", "x"});
+  ASSERT_TRUE(pane().wait_for_row(4, pause_prompt)) << pane().dump();
+  EXPECT_FALSE(pane().wait_until([&] { return ended(); }, std::chrono::milliseconds(400)))
+      << "the key typed before the pause ended the program";
+  pane().key("Left");
+  EXPECT_EQ(wait_for_end(), 0);
+  EXPECT_TRUE(pane().wait_for_row(5, shell_prompt)) << pane().dump();
+}
+
+// An overflow ends with the error report below the screen's last line, then the pause prompt.
+TEST_F(TerminalEndToEnd, overflow_ends_with_the_error_report) {
+  struct Case {
+    const char* name;
+    std::string reading;
+    std::vector<std::string> rows;  // the rows above the report
+  };
+  const std::string header = "       Laufzeit       Restzeit                          ";
+  const Case cases[] = {
+      {"the revolution count overflows below the header", "30000",
+       {"Z\xC3\xA4hlwerkstand: 30000 ", header, ""}},
+      {"the scaled reading overflows below the prompt", "3.2E+38",
+       {banner, "", prompt + "3.2E+38", ""}},
+  };
+  const std::regex report("\xC3\x9C" "berlauf in Modul LORK     an Adresse "
+                          "[0-9A-F]{4}:[0-9A-F]{4} *");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    pane().text(c.reading);
+    pane().key("Enter");
+    const int report_row = static_cast<int>(c.rows.size()) + 1;
+    ASSERT_TRUE(pane().wait_for_row(report_row + 2, pause_prompt)) << pane().dump();
+    expect_rows(pane(), c.rows);
+    EXPECT_TRUE(std::regex_match(pane().row(report_row), report)) << pane().dump();
+    EXPECT_EQ(pane().row(report_row + 1), padded(""));
+    press_keys_until_the_end();
+    EXPECT_EQ(wait_for_end(), 0);
+    expect_rows(pane(), c.rows);
+    EXPECT_TRUE(std::regex_match(pane().row(report_row), report)) << "the report stays";
+    EXPECT_EQ(pane().row(report_row + 3).rfind(shell_prompt, 0), 0u) << pane().dump();
+    std::filesystem::remove(work_ + "/status");
+  }
+}
+
+TEST_F(TerminalEndToEnd, zero_at_the_first_prompt_ends_and_keeps_the_screen) {
+  start_program();
+  end_with_zero();
+  std::vector<std::string> last(3, "");
+  last[0] = banner;
+  last[2] = prompt + "0";
+  expect_rows(pane(), last);
+  EXPECT_TRUE(pane().wait_until([&] { return pane().row(4).rfind(shell_prompt, 0) == 0; }))
+      << pane().dump();
+}
+
+// A signal that ends the program during input: the terminal handed back, the last screen kept,
+// and the signal's ordinary end (the shell's status 128 + the signal).
+TEST_F(TerminalEndToEnd, a_fatal_signal_during_input_hands_the_terminal_back) {
+  const int signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT};
+  for (const int signal : signals) {
+    SCOPED_TRACE(::strsignal(signal));
+    ASSERT_NO_FATAL_FAILURE(start_program());
+    pane().text("12");
+    ASSERT_TRUE(pane().wait_for_row(3, prompt + "12")) << pane().dump();
+    const int pid = program_process();
+    ASSERT_GT(pid, 0) << "the program's process was not found";
+    ASSERT_EQ(::kill(pid, signal), 0);
+    EXPECT_EQ(wait_for_end(), 128 + signal);
+    EXPECT_EQ(pane().row(1), padded(banner));
+    EXPECT_EQ(pane().row(3), padded(prompt + "12")) << "the last screen stays";
+    std::filesystem::remove(work_ + "/status");
+  }
+}
+
+// A stop from outside hands the terminal back while the program is stopped; continued, it takes
+// the terminal again and draws the whole page anew.
+TEST_F(TerminalEndToEnd, stop_and_continue_hands_back_and_repaints) {
+  start_program();
+  ASSERT_NO_FATAL_FAILURE(enter_reading("100"));
+  ASSERT_TRUE(pane().wait_for_row(22, prompt)) << pane().dump();
+  const int pid = program_process();
+  ASSERT_GT(pid, 0) << "the program's process was not found";
+  ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+  // The shell sees the job stop and goes on with the script: the modes it records now are those
+  // of the stopped program.
+  EXPECT_EQ(wait_for_end(), 128 + SIGTSTP);
+  std::filesystem::remove(work_ + "/status");
+
+  pane().text("fg");
+  pane().key("Enter");
+  const std::vector<std::string> page = page_for_100();
+  const bool repainted = pane().wait_until([&] {
+    const std::vector<std::string> shown = pane().rows();
+    for (std::size_t r = 0; r < 25; ++r) {
+      if (shown[r] != padded(page[r])) return false;
+    }
+    return pane().cursor() == PaneCursor{22, prompt_end_column};
+  });
+  EXPECT_TRUE(repainted) << pane().dump();
+  // The keys reach the program again, in raw mode: no echo of the terminal's own.
+  pane().text("0");
+  ASSERT_TRUE(pane().wait_for_row(22, prompt + "0")) << pane().dump();
+  pane().key("Enter");
+  ASSERT_TRUE(pane().wait_until([&] { return pane().row(23).rfind(shell_prompt, 0) == 0; }))
+      << pane().dump();
+  pane().text("stty -g > '" + work_ + "/end'");
+  pane().key("Enter");
+  ASSERT_TRUE(pane().wait_until([&] { return !file_text(work_ + "/end").empty(); }));
+  EXPECT_EQ(file_text(work_ + "/end"), file_text(work_ + "/before"));
+}
+
+TEST_F(TerminalEndToEnd, resize_and_back_repaints_the_whole_page) {
+  start_program();
+  ASSERT_NO_FATAL_FAILURE(enter_reading("100"));
+  ASSERT_TRUE(pane().wait_for_row(22, prompt)) << pane().dump();
+  const std::vector<std::string> page = page_for_100();
+
+  // At 60 x 20 the part that fits shows: the first 60 columns of rows 1 to 20.
+  pane().resize(60, 20);
+  const bool clipped = pane().wait_until([&] {
+    const std::vector<std::string> shown = pane().rows();
+    for (std::size_t r = 0; r < 20; ++r) {
+      if (shown[r] != padded(page[r], 60)) return false;
+    }
+    return true;
+  });
+  EXPECT_TRUE(clipped) << pane().dump();
+  EXPECT_FALSE(ended()) << "the program survives the change of size";
+
+  pane().resize(80, 25);
+  const bool whole = pane().wait_until([&] {
+    const std::vector<std::string> shown = pane().rows();
+    for (std::size_t r = 0; r < 25; ++r) {
+      if (shown[r] != padded(page[r], 80)) return false;
+    }
+    return pane().cursor() == PaneCursor{22, prompt_end_column};
+  });
+  EXPECT_TRUE(whole) << pane().dump();
+  // The page is still the program's: the next reading works as ever.
+  ASSERT_NO_FATAL_FAILURE(enter_reading("100"));
+  ASSERT_TRUE(pane().wait_for_row(22, prompt)) << pane().dump();
+  expect_rows(pane(), page);
+  end_with_zero();
+}
+
+TEST_F(TerminalEndToEnd, earlier_shell_lines_stay_in_the_scrollback) {
+  const std::string marker = "marker-before-the-program";
+  start_program("TERM=xterm-256color", "echo " + marker);
+  for (const std::string& row : pane().rows()) {
+    EXPECT_EQ(row.find(marker), std::string::npos) << "the program starts on an empty screen";
+  }
+  const std::vector<std::string> all = pane().rows_with_history(200);
+  std::size_t marker_at = all.size();
+  std::size_t banner_at = all.size();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == marker && marker_at == all.size()) marker_at = i;
+    if (all[i] == banner) banner_at = i;
+  }
+  ASSERT_LT(marker_at, all.size()) << "the marker is not in the scrollback";
+  ASSERT_LT(banner_at, all.size());
+  EXPECT_LT(marker_at, banner_at);
+  EXPECT_EQ(banner_at, all.size() - 25) << "the banner is on the first visible row";
+  end_with_zero();
+}
+
+// The key tester on a real terminal: each key tmux types comes out as the PC keystroke.
+TEST_F(TerminalEndToEnd, key_tester_shows_the_pc_keystrokes) {
+  struct Case {
+    std::string key;  // a tmux key name, or "=text" for typed text
+    const char* keystroke;
+  };
+  const Case cases[] = {
+      {"Left", "(0x00, 0x4B)"},  {"C-Left", "(0x00, 0x73)"}, {"C-Right", "(0x00, 0x74)"},
+      {"Home", "(0x00, 0x47)"},  {"End", "(0x00, 0x4F)"},    {"C-End", "(0x00, 0x75)"},
+      {"IC", "(0x00, 0x52)"},    {"DC", "(0x00, 0x53)"},     {"Up", "(0x00, 0x48)"},
+      {"PPage", "(0x00, 0x49)"}, {"F1", "(0x00, 0x3B)"},     {"F12", "(0x00, 0x86)"},
+      {"BTab", "(0x00, 0x0F)"},  {"Escape", "(0x1B, 0x01)"}, {"M-a", "(0x00, 0x1E)"},
+      {"BSpace", "(0x08, 0x0E)"}, {"Tab", "(0x09, 0x0F)"},   {"Enter", "(0x0D, 0x1C)"},
+      {"C-t", "(0x14, 0x14)"},   {"C-z", "(0x1A, 0x2C)"},    {"=\xC3\xA4", "(0x84, 0x00)"},
+      {"=5", "(0x35, 0x06)"},
+  };
+  start("TERM=xterm-256color", "", key_tester());
+  // The key tester writes below the shell's command line, without a screen of its own.
+  ASSERT_TRUE(pane().wait_until([&] { return pane().row(2).rfind("Tasten", 0) == 0; }))
+      << pane().dump();
+  int row = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    if (c.key.rfind("=", 0) == 0) {
+      pane().text(c.key.substr(1));
+    } else {
+      pane().key(c.key);
+    }
+    EXPECT_TRUE(pane().wait_until([&] { return pane().row(row).rfind(c.keystroke, 0) == 0; }))
+        << pane().dump();
+    ++row;
+  }
+  pane().key("C-c");
+  EXPECT_EQ(wait_for_end(), 0);
+}
+
+}  // namespace
