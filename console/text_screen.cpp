@@ -41,7 +41,16 @@ int current_column() {
   return to_stream() ? the_screen.stream_column : the_screen.column;
 }
 
+// Brings the display's cursor position up to the print position. The display has no column W+1:
+// the line-full state shows the cursor in column W.
+void sync_cursor() {
+  const TextScreen& s = the_screen;
+  display().set_cursor_position(s.row, std::min<int>(s.column, s.width));
+}
+
 // The first screen operation: the scroll noted at start, the cursor hidden, the palette loaded.
+// The scroll took the print row off the bottom row, so the display's cursor follows it at once,
+// also for a first operation that moves nothing itself (set_color, hide_cursor).
 void begin_use() {
   if (state.used) return;
   assert(state.started && "screen operation before screen_start");
@@ -50,17 +59,11 @@ void begin_use() {
   if (state.pending_scroll) {
     state.pending_scroll = false;
     display().scroll_up(1, s.height - 1, s.attribute);
+    sync_cursor();
   }
   display().set_cursor_visible(false);
   s.cursor_visible = false;
   display().load_palette();
-}
-
-// Brings the display's cursor position up to the print position. The display has no column W+1:
-// the line-full state shows the cursor in column W.
-void sync_cursor() {
-  const TextScreen& s = the_screen;
-  display().set_cursor_position(s.row, std::min<int>(s.column, s.width));
 }
 
 // --- The screen side ---------------------------------------------------------------------------

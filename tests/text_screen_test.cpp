@@ -625,6 +625,29 @@ TEST(TextScreenCursor, start_on_the_bottom_row_scrolls_at_the_first_operation) {
   expect_position(t, 24, 10);
 }
 
+// A first operation that does not move the print position still leaves the display's cursor on
+// it, after the pending scroll has taken the print row from the bottom row to row 24.
+TEST(TextScreenCursor, first_operation_from_the_bottom_row_leaves_the_cursor_on_row_24) {
+  struct Case {
+    const char* name;
+    std::function<void()> operation;
+  };
+  const Case cases[] = {
+      {"set_color", [] { console::set_color(0, 7); }},
+      {"hide_cursor", [] { console::hide_cursor(); }},
+      {"fit_item with room", [] { console::fit_item(3); }},
+      {"draw_bottom_row, blanks", [] { console::draw_bottom_row(); }},
+      {"console_put of a bell", [] { console::console_put(0x07); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestScreen t(ScreenSetup{.start_row = 25, .start_column = 9});
+    c.operation();
+    EXPECT_TRUE(console::screen_used());
+    expect_position(t, 24, 9);
+  }
+}
+
 TEST(TextScreenCursor, shapes_and_position) {
   TestScreen t;
   console::set_position(4, 81);
