@@ -28,8 +28,6 @@ const std::string press_any_key = "Beliebige Taste zum Fortsetzen dr\x81" "cken"
 // A screen as the test expects it: the text of some rows (1-based); every other row blank.
 using Rows = std::vector<std::pair<int, std::string>>;
 
-std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
-
 // The screen as the program leaves it at a wait for a key, or at its end.
 struct Snapshot {
   std::array<std::string, 25> rows;
@@ -55,7 +53,7 @@ Snapshot snapshot(const platform::MemoryDisplay& display) {
 void expect_rows(const Snapshot& s, const Rows& rows) {
   std::array<std::string, 25> expected;
   expected.fill(std::string(80, ' '));
-  for (const auto& [row, text] : rows) expected[static_cast<std::size_t>(row - 1)] = padded(text);
+  for (const auto& [row, text] : rows) expected[static_cast<std::size_t>(row - 1)] = test_support::whole_row(text);
   for (std::size_t i = 0; i < 25; ++i) {
     EXPECT_EQ(s.rows[i], expected[i]) << "row " << i + 1 << "\n" << s.dump;
   }

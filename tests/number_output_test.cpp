@@ -23,6 +23,9 @@
 
 namespace {
 
+using test_support::error_of;
+using test_support::whole_row;
+
 using console::DecimalForm;
 using console::Ending;
 using console::ErrorSite;
@@ -35,20 +38,9 @@ using test_support::TestScreen;
 constexpr FieldShape minutes_field{4, true, 1};  // "####.#"
 
 std::string repeat(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
-std::string padded(const std::string& text) {
-  return text + repeat(' ', 80 - static_cast<int>(text.size()));
-}
 
 float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
-std::optional<RuntimeError> error_of(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const RuntimeError& error) {
-    return error;
-  }
-  return std::nullopt;
-}
 
 std::string digits_of(const DecimalForm& form) {
   std::string digits;
@@ -328,7 +320,7 @@ TEST(NumberOutputFree, items_of_the_free_format) {
     EXPECT_EQ(std::string(console::format_free(c.value).view()) + " ", item);
     TestScreen t;
     console::print_number(c.value, Ending::stay);
-    EXPECT_EQ(row_text(t.display, 1), padded(item));
+    EXPECT_EQ(row_text(t.display, 1), whole_row(item));
     EXPECT_EQ(console::screen().column, 1 + static_cast<int>(item.size()));
   }
 }
@@ -344,7 +336,7 @@ TEST(NumberOutputFree, counter_reading_line) {
     TestScreen t;
     console::print_text("Z\x84hlwerkstand:", Ending::stay);
     console::print_number(c.value, Ending::end_line);
-    EXPECT_EQ(row_text(t.display, 1), padded(c.line));
+    EXPECT_EQ(row_text(t.display, 1), whole_row(c.line));
     EXPECT_EQ(console::screen().row, 2);
     EXPECT_EQ(console::screen().column, 1);
   }
@@ -355,7 +347,7 @@ TEST(NumberOutputFree, item_of_14_characters_moves_to_the_next_line_as_a_whole) 
   console::set_position(1, 68);  // room 13
   console::print_number(12345678.0f, Ending::stay);
   EXPECT_EQ(row_text(t.display, 1), repeat(' ', 80));
-  EXPECT_EQ(row_text(t.display, 2), padded(" 1.234568E+07 "));
+  EXPECT_EQ(row_text(t.display, 2), whole_row(" 1.234568E+07 "));
 }
 
 // --- Picture fields ----------------------------------------------------------------------------
@@ -400,7 +392,7 @@ TEST(NumberOutputField, minutes_field) {
     TestScreen t;  // the field alone as a picture
     console::set_picture("####.#");
     console::print_number(c.value, Ending::stay);
-    EXPECT_EQ(row_text(t.display, 1), padded(c.text));
+    EXPECT_EQ(row_text(t.display, 1), whole_row(c.text));
   }
 }
 
@@ -488,12 +480,12 @@ TEST(NumberOutputPicture, rows_of_the_result_page) {
     const std::string row = c.row;
     const std::size_t first_min = row.find(" min") + 4;
     EXPECT_EQ(console::screen().column, static_cast<int>(first_min) + 1);
-    EXPECT_EQ(row_text(t.display, 5), padded(row.substr(0, first_min)));
+    EXPECT_EQ(row_text(t.display, 5), whole_row(row.substr(0, first_min)));
     console::finish_statement();
     EXPECT_FALSE(console::picture_active());
     console::set_picture("     ####.# min");
     console::print_number(c.left, Ending::end_line);
-    EXPECT_EQ(row_text(t.display, 5), padded(row)) << screen_dump(t.display);
+    EXPECT_EQ(row_text(t.display, 5), whole_row(row)) << screen_dump(t.display);
     EXPECT_EQ(console::screen().row, 6);
     EXPECT_EQ(console::screen().column, 1);
     EXPECT_FALSE(console::picture_active());  // ending the line drops the picture
@@ -506,7 +498,7 @@ TEST(NumberOutputPicture, picture_items_wrap_without_the_fit_rule) {
   cassette_row("L-125####.# min", 12.3f, 17.7f);
   const std::string row = "L-125  12.3 min       17.7 min";
   EXPECT_EQ(row_text(t.display, 3).substr(69), row.substr(0, 11));
-  EXPECT_EQ(row_text(t.display, 4), padded(row.substr(11)));
+  EXPECT_EQ(row_text(t.display, 4), whole_row(row.substr(11)));
   EXPECT_EQ(console::screen().row, 5);
 }
 
@@ -530,7 +522,7 @@ TEST(NumberOutputPicture, scanning_the_picture) {
     TestScreen t;
     console::set_picture(c.picture);
     for (const float value : c.values) console::print_number(value, Ending::stay);
-    EXPECT_EQ(row_text(t.display, 1), padded(c.text));
+    EXPECT_EQ(row_text(t.display, 1), whole_row(c.text));
   }
 }
 
@@ -540,7 +532,7 @@ TEST(NumberOutputPicture, set_picture_replaces_the_picture_and_restarts_the_scan
   console::print_number(1.0f, Ending::stay);  // "A1B", the second field pending
   console::set_picture("x#y");
   console::print_number(2.0f, Ending::stay);
-  EXPECT_EQ(row_text(t.display, 1), padded("A1Bx2y"));
+  EXPECT_EQ(row_text(t.display, 1), whole_row("A1Bx2y"));
 }
 
 TEST(NumberOutputPicture, the_picture_is_a_copy) {
@@ -549,7 +541,7 @@ TEST(NumberOutputPicture, the_picture_is_a_copy) {
   console::set_picture(picture);
   picture = "Q##";
   console::print_number(42.0f, Ending::stay);
-  EXPECT_EQ(row_text(t.display, 1), padded("P42"));
+  EXPECT_EQ(row_text(t.display, 1), whole_row("P42"));
 }
 
 TEST(NumberOutputPicture, after_the_line_end_numbers_are_free_format_again) {
@@ -557,8 +549,8 @@ TEST(NumberOutputPicture, after_the_line_end_numbers_are_free_format_again) {
   console::set_picture("##");
   console::print_number(3.0f, Ending::end_line);
   console::print_number(3.0f, Ending::stay);
-  EXPECT_EQ(row_text(t.display, 1), padded(" 3"));
-  EXPECT_EQ(row_text(t.display, 2), padded(" 3 "));
+  EXPECT_EQ(row_text(t.display, 1), whole_row(" 3"));
+  EXPECT_EQ(row_text(t.display, 2), whole_row(" 3 "));
 }
 
 TEST(NumberOutputPicture, broken_pictures_raise_their_errors_after_the_literals) {
@@ -584,7 +576,7 @@ TEST(NumberOutputPicture, broken_pictures_raise_their_errors_after_the_literals)
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->number, c.number);
     EXPECT_EQ(error->site, c.site);
-    EXPECT_EQ(row_text(t.display, 1), padded(c.written));
+    EXPECT_EQ(row_text(t.display, 1), whole_row(c.written));
   }
 }
 
@@ -592,7 +584,7 @@ TEST(NumberOutputPicture, a_field_of_24_characters_is_allowed) {
   TestScreen t;
   console::set_picture(repeat('#', 22) + ".#");
   console::print_number(-1.25f, Ending::stay);
-  EXPECT_EQ(row_text(t.display, 1), padded(repeat(' ', 20) + "-1.3"));
+  EXPECT_EQ(row_text(t.display, 1), whole_row(repeat(' ', 20) + "-1.3"));
 }
 
 TEST(NumberOutputPicture, picture_longer_than_its_buffer_raises_error_5) {

@@ -16,6 +16,9 @@
 
 namespace {
 
+using test_support::error_of;
+using test_support::whole_row;
+
 using console::Ending;
 using console::ErrorSite;
 using console::RuntimeError;
@@ -32,20 +35,7 @@ using test_support::visible;
 // `count` copies of `c`.
 std::string repeat(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
 
-// `text` padded with blanks to a whole row of 80.
-std::string padded(const std::string& text) {
-  return text + repeat(' ', 80 - static_cast<int>(text.size()));
-}
 
-// The runtime error `body` raises, if any.
-std::optional<RuntimeError> error_of(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const RuntimeError& error) {
-    return error;
-  }
-  return std::nullopt;
-}
 
 // Fills every cell of rows 1..25 with a marker character and attribute, so that a test sees
 // which cells were written.
@@ -75,7 +65,7 @@ TEST(TextScreenWriting, text_ending_in_column_80_leaves_the_line_full_state) {
   console::new_line();  // one line end: row 2, no blank row between
   expect_position(t, 2, 1);
   console::print_text("y", Ending::stay);
-  EXPECT_EQ(row_text(t.display, 2), padded("y")) << screen_dump(t.display);
+  EXPECT_EQ(row_text(t.display, 2), whole_row("y")) << screen_dump(t.display);
 }
 
 TEST(TextScreenWriting, text_ending_the_line_at_column_80_moves_down_one_row) {
@@ -93,13 +83,13 @@ TEST(TextScreenWriting, line_full_state_and_the_next_item) {
   };
   const Case cases[] = {
       {"non-empty text starts on the next line", [] { console::print_text("ab", Ending::stay); },
-       2, 3, padded("ab")},
+       2, 3, whole_row("ab")},
       {"empty text writes nothing and stays", [] { console::print_text("", Ending::stay); }, 1,
-       81, padded("")},
+       81, whole_row("")},
       {"a number starts on the next line", [] { console::print_number(5.0f, Ending::stay); }, 2,
-       4, padded(" 5 ")},
+       4, whole_row(" 5 ")},
       {"write_text wraps at the first glyph", [] { console::write_text("q"); }, 2, 2,
-       padded("q")},
+       whole_row("q")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,7 +163,7 @@ TEST(TextScreenFitRule, hundred_bytes_at_column_1_fill_the_row_and_twenty_of_the
   std::string text = repeat('a', 80) + repeat('b', 20);
   console::print_text(text, Ending::stay);
   EXPECT_EQ(row_text(t.display, 1), repeat('a', 80));
-  EXPECT_EQ(row_text(t.display, 2), padded(repeat('b', 20)));
+  EXPECT_EQ(row_text(t.display, 2), whole_row(repeat('b', 20)));
   expect_position(t, 2, 21);
 }
 
@@ -242,7 +232,7 @@ TEST(TextScreenScrolling, text_wrapping_past_row_24_scrolls_and_line_end_writes_
   console::set_position(24, 70);
   console::write_text("0123456789abc");  // 11 on row 24, 3 more after the scroll
   EXPECT_EQ(row_text(t.display, 23).substr(60), "........." "0123456789a");
-  EXPECT_EQ(row_text(t.display, 24), padded("bc"));
+  EXPECT_EQ(row_text(t.display, 24), whole_row("bc"));
   expect_position(t, 24, 3);
   EXPECT_EQ(row_text(t.display, 25), repeat('.', 80));
 
@@ -524,8 +514,8 @@ TEST(TextScreenControl, form_feed_clears_the_window_only) {
 TEST(TextScreenControl, write_text_acts_on_control_bytes_inside_a_text) {
   TestScreen t;
   console::write_text("ab\rcd\x0B" "e\x09" "f");
-  EXPECT_EQ(row_text(t.display, 1), padded("e       f"));
-  EXPECT_EQ(row_text(t.display, 2), padded("cd"));
+  EXPECT_EQ(row_text(t.display, 1), whole_row("e       f"));
+  EXPECT_EQ(row_text(t.display, 2), whole_row("cd"));
   expect_position(t, 1, 10);
 }
 
@@ -707,7 +697,7 @@ TEST(TextScreenCursor, screen_finish_shows_the_cursor_in_the_start_shape) {
     EXPECT_EQ(t.display.cursor_row(), 1);
     EXPECT_EQ(t.display.cursor_column(), 5);
     EXPECT_FALSE(screen().key_line_shown);
-    EXPECT_EQ(row_text(t.display, 1), padded("Ende"));
+    EXPECT_EQ(row_text(t.display, 1), whole_row("Ende"));
   }
 }
 
@@ -916,7 +906,7 @@ TEST(TextScreenRedirected, line_input_goes_to_the_screen) {
   TestScreen t(ScreenSetup{.stdout_console = false});
   screen().line_input_active = true;
   console::print_text("echo", Ending::stay);
-  EXPECT_EQ(row_text(t.display, 1), padded("echo"));
+  EXPECT_EQ(row_text(t.display, 1), whole_row("echo"));
   EXPECT_EQ(t.system.stdout_bytes, "");
   expect_position(t, 1, 5);
   screen().line_input_active = false;

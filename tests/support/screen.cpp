@@ -81,4 +81,19 @@ std::string screen_dump(const platform::MemoryDisplay& display) {
   return out;
 }
 
+std::string whole_row(std::string_view text, std::size_t columns) {
+  std::string row(text);
+  if (row.size() < columns) row.append(columns - row.size(), ' ');
+  return row;
+}
+
+std::optional<console::RuntimeError> error_of(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const console::RuntimeError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
 }  // namespace test_support

@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/runtime_error.h"
 #include "platform/memory_display.h"
 #include "platform/memory_system.h"
 #include "platform/platform.h"
@@ -76,5 +78,11 @@ std::string visible(std::string_view bytes);
 // blanks cut, other bytes as \xNN), then the attributes of each row that has any but 0x07 as runs
 // ("attr 1-56 70 57-80 07"), then the cursor.
 std::string screen_dump(const platform::MemoryDisplay& display);
+
+// `text` (code page 437 bytes) with blanks appended to a whole row of `columns`.
+std::string whole_row(std::string_view text, std::size_t columns = 80);
+
+// The runtime error that `body` raises, if any.
+std::optional<console::RuntimeError> error_of(const std::function<void()>& body);
 
 }  // namespace test_support
