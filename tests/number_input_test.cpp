@@ -115,6 +115,31 @@ TEST(NumberInputDecimal, boundary_round_even) {
   for (const auto& c : cases) verify(c);
 }
 
+// The value goes to binary64 first and only then to binary32, and M keeps 18 digits: near a
+// binary32 midpoint that gives other results than one rounding of the typed decimal would.
+// The midpoint between 1 and its upper neighbour is 1 + 2^-24 = 1.000000059604644775390625;
+// 2^128 - 2^103 = 3.40282356779733661637...E38 is the binary32 overflow threshold, and the
+// binary64 step below it is 2^75 (about 3.8E22).
+TEST(NumberInputDecimal, two_roundings_near_binary32_midpoints) {
+  const ValueCase cases[] = {
+      // above the midpoint by less than half a binary64 step: onto it, then to the even 1
+      {"1.00000005960464478", 0x3F80'0000},
+      // above it by more than half a binary64 step: up, as one rounding would go
+      {"1.0000000596046449", 0x3F80'0001},
+      // above it only in the digits after the 18th, which are dropped
+      {"1.000000059604644775390625000001", 0x3F80'0000},
+      // below the overflow threshold by more than half a binary64 step: the largest binary32
+      {"3.4028235677973364E38", 0x7F7F'FFFF},
+  };
+  for (const auto& c : cases) verify(c);
+  // Below the overflow threshold, but the binary64 rounding lands on it.
+  const ErrorCase errors[] = {
+      {"3.4028235677973366E38", 6, ErrorSite::single_overflow},
+      {"-3.4028235677973366E38", 6, ErrorSite::single_overflow},
+  };
+  for (const auto& c : errors) verify(c);
+}
+
 // Every form of zero gives +0 and consumes what it typed.
 TEST(NumberInputDecimal, zero_and_no_number) {
   const ValueCase cases[] = {
