@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
+#include <chrono>
+#include <thread>
 
 namespace platform {
 
@@ -112,9 +113,9 @@ void PosixSystem::set_ctrl_c_checking(bool on) {
 }
 
 void PosixSystem::pause() {
-  timespec left = {0, pause_nanoseconds};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  // The standard library's sleep resumes after a signal with the time still left, so the pause
+  // lasts its whole length.
+  std::this_thread::sleep_for(std::chrono::nanoseconds(pause_nanoseconds));
 }
 
 }  // namespace platform
