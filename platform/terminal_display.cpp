@@ -95,10 +95,12 @@ void TerminalDisplay::send_frame() {
   if (!used_) return;
   const std::string bytes = renderer_.frame(model_);
   model_.bells = 0;
-  session_.write(bytes);
+  // Noted before the write: a signal that ends the process halfway through it finds the terminal
+  // already changed (line wrap off, the cursor hidden) and must hand it back.
   if (renderer_.started()) {
     session_.note_screen_drawn(renderer_.end_row(model_), renderer_.end_column(model_));
   }
+  session_.write(bytes);
 }
 
 }  // namespace platform

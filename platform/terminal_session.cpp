@@ -79,10 +79,18 @@ void post_event(char event) {
   }
 }
 
-// Writes all bytes, repeating interrupted and partial writes; waits up to `wait_ms` for room when
-// someone left the descriptor non-blocking. Async-signal-safe.
+// Writes all bytes, repeating interrupted and partial writes. With `wait_ms` -1 it waits as long as
+// the terminal takes; otherwise it waits up to `wait_ms` for room before each write and gives the
+// rest up when none comes (a terminal nobody reads, or whose output is stopped, must not hold the
+// end forever). Async-signal-safe.
 void write_all(int fd, const char* bytes, std::size_t count, int wait_ms) {
   while (count > 0) {
+    if (wait_ms >= 0) {
+      pollfd p{fd, POLLOUT, 0};
+      const int ready = ::poll(&p, 1, wait_ms);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return;
+    }
     const ssize_t n = ::write(fd, bytes, count);
     if (n > 0) {
       bytes += n;
@@ -98,6 +106,9 @@ void write_all(int fd, const char* bytes, std::size_t count, int wait_ms) {
   }
 }
 
+// How long the hand-back waits for a terminal that takes no output before it gives its bytes up.
+constexpr int hand_back_wait_ms = 1000;
+
 bool in_foreground() {
   const int fd = state.modes_fd >= 0 ? state.modes_fd : state.output_fd;
   if (fd < 0) return false;
@@ -105,20 +116,22 @@ bool in_foreground() {
   return group < 0 || group == ::getpgrp();  // not our controlling terminal: ours to use
 }
 
-// Resets the terminal drawn on and restores the saved modes. Async-signal-safe.
+// Resets the terminal drawn on and restores the saved modes. Async-signal-safe. Every signal
+// waits meanwhile: SIGTTOU, so that restoring the modes from the background does not stop us, and
+// the ending ones, so that a kill during a slow write cannot cut the hand-back short (its handler
+// runs afterwards and finds the terminal handed back).
 void hand_back_now() {
   sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTTOU);  // restoring the modes from the background must not stop us
+  sigfillset(&block);
   sigprocmask(SIG_BLOCK, &block, &old);
   if (state.drawn != 0 && state.output_fd >= 0 && in_foreground()) {
     write_all(state.output_fd, state.hand_back, static_cast<std::size_t>(state.hand_back_length),
-              100);
+              hand_back_wait_ms);
     char placement[32];
     const std::size_t n = TerminalRenderer::format_end_placement(
         placement, sizeof placement, static_cast<int>(state.end_row),
         static_cast<int>(state.end_column));
-    write_all(state.output_fd, placement, n, 100);
+    write_all(state.output_fd, placement, n, hand_back_wait_ms);
     state.drawn = 0;
   }
   if (state.raw_active != 0) {
@@ -129,9 +142,14 @@ void hand_back_now() {
 }
 
 void final_hand_back() {
-  if (state.active == 0 || state.restored != 0) return;
-  state.restored = 1;
-  hand_back_now();
+  sigset_t block, old;
+  sigfillset(&block);
+  sigprocmask(SIG_BLOCK, &block, &old);  // no handler between the check and the hand-back
+  if (state.active != 0 && state.restored == 0) {
+    state.restored = 1;
+    hand_back_now();
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void set_default(int number) {

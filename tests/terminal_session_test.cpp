@@ -2,6 +2,7 @@
 // signals, and the terminal handed back at every end.
 #include "platform/terminal_session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -11,7 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -193,6 +196,9 @@ TEST(TerminalSession, lone_esc_comes_after_the_wait) {
 }
 
 TEST(TerminalSession, sigint_from_outside_is_ctrl_break) {
+  // A shell starts background jobs with SIGINT ignored, and the session keeps ignored signals
+  // ignored; this test needs it caught.
+  ::signal(SIGINT, SIG_DFL);
   Pty pty;
   TerminalSession session(pty.slave, pty.slave);
   TerminalKeyboard keyboard(session);
@@ -361,6 +367,148 @@ TEST(TerminalSession, every_end_hands_the_terminal_back) {
     EXPECT_GT(at, out.find("12"));
     EXPECT_TRUE(same_modes(pty.modes(), before));
   }
+}
+
+// Whether the process sleeps in the kernel (blocked in a write, say), from /proc.
+bool sleeping(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  std::FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return false;
+  char line[512] = {};
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  const char* after_name = read ? std::strrchr(line, ')') : nullptr;
+  return after_name != nullptr && after_name[1] == ' ' && after_name[2] == 'S';
+}
+
+// A signal that arrives while the first frame is still being written (a slow terminal, a frame
+// larger than the terminal's buffer) finds the terminal already changed: line wrap off, the
+// cursor hidden. The hand-back must follow all the same.
+TEST(TerminalSession, signal_during_the_first_frame_hands_the_terminal_back) {
+  Pty pty;
+  const termios before = pty.modes();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TerminalSession session(pty.slave, pty.slave);
+    platform::RendererOptions options;
+    options.colours = platform::ColourTier::true_colour;
+    TerminalDisplay display(session, options);
+    // Every cell another colour: far more bytes than the terminal buffers.
+    for (int row = 1; row <= 25; ++row) {
+      Cell cells[80];
+      for (int column = 0; column < 80; ++column) {
+        cells[column] = Cell{0xDB, static_cast<std::uint8_t>((row + column) % 2 ? 0x1E : 0x4F)};
+      }
+      display.write_cells(row, 1, cells, 80);
+    }
+    display.set_cursor_visible(false);
+    display.flush();  // blocks until the terminal reads
+    ::_exit(99);
+  }
+  // Let the child fill the terminal's buffer and block, then end it.
+  pollfd p{pty.master, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1);
+  for (int i = 0; i < 500 && !sleeping(child); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(::kill(child, SIGTERM), 0);
+  std::string out;
+  int status = 0;
+  for (;;) {
+    out += pty.drain(20);
+    if (::waitpid(child, &status, WNOHANG) == child) break;
+  }
+  out += pty.drain(20);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  const std::size_t frame = out.find("\x1b[?7l");
+  ASSERT_NE(frame, std::string::npos);
+  EXPECT_NE(out.find(TerminalRenderer::restore_sequence(true), frame), std::string::npos)
+      << out.size() << " bytes, ending "
+      << testing::PrintToString(out.substr(out.size() - std::min<std::size_t>(out.size(), 60)));
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+}
+
+// A signal that arrives while the normal end is still handing the terminal back (its bytes wait
+// for a slow terminal) must not cut the hand-back short: the modes come back all the same.
+TEST(TerminalSession, signal_during_the_hand_back_lets_it_finish) {
+  Pty pty;
+  const termios before = pty.modes();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TerminalSession session(pty.slave, pty.slave);
+    TerminalDisplay display(session, sixteen_colours());
+    draw_something(display);
+    // Fill the terminal's buffer through a descriptor of its own, so that the hand-back waits.
+    const int filler = ::open(::ttyname(pty.slave), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    if (filler < 0) ::_exit(98);
+    const std::string block(1024, '.');
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    ::close(filler);
+    session.restore();  // waits in its write until the terminal reads
+    ::_exit(0);
+  }
+  pollfd p{pty.master, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1);
+  for (int i = 0; i < 500 && !sleeping(child); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(::kill(child, SIGTERM), 0);
+  std::string out;
+  int status = 0;
+  for (;;) {
+    out += pty.drain(20);
+    if (::waitpid(child, &status, WNOHANG) == child) break;
+  }
+  out += pty.drain(20);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);  // the signal still takes its course afterwards
+  EXPECT_NE(out.find(TerminalRenderer::restore_sequence(true)), std::string::npos);
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+}
+
+// A terminal that takes no more output (nobody reads it, or its output is stopped) must not hold
+// the end forever: the hand-back bytes are given up after a while and the modes come back.
+TEST(TerminalSession, stalled_terminal_does_not_hold_the_end) {
+  Pty pty;
+  const termios before = pty.modes();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TerminalSession session(pty.slave, pty.slave);
+    TerminalDisplay display(session, sixteen_colours());
+    draw_something(display);
+    const int filler = ::open(::ttyname(pty.slave), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    if (filler < 0) ::_exit(98);
+    const std::string block(1024, '.');
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    ::close(filler);
+    session.restore();
+    ::_exit(0);
+  }
+  // Nothing is read until the child has ended.
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the end waited for the terminal";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+  pty.drain(20);
 }
 
 TEST(TerminalSession, stop_hands_back_and_continuing_takes_the_terminal_again) {
