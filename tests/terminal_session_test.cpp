@@ -112,6 +112,28 @@ platform::RendererOptions sixteen_colours() {
   return o;
 }
 
+// What the terminal shows until `child` ends, read on the way so that its writes never stall;
+// `status` gets its wait status.
+std::string output_until_exit(Pty& pty, pid_t child, int& status) {
+  std::string out;
+  for (;;) {
+    out += pty.drain(20);
+    if (::waitpid(child, &status, WNOHANG) == child) break;
+  }
+  return out + pty.drain(20);
+}
+
+// In a child: fills the terminal's output buffer through a descriptor of its own, so that the
+// next write to the terminal waits until someone reads.
+void fill_output_buffer(int slave) {
+  const int filler = ::open(::ttyname(slave), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (filler < 0) ::_exit(98);
+  const std::string block(1024, '.');
+  while (::write(filler, block.data(), block.size()) > 0) {
+  }
+  ::close(filler);
+}
+
 void draw_something(TerminalDisplay& display) {
   const Cell text[] = {{'1', 0x07}, {'2', 0x07}};
   display.load_palette();
@@ -344,13 +366,8 @@ TEST(TerminalSession, every_end_hands_the_terminal_back) {
       draw_something(display);
       end_child(c.ending, pty.slave);
     }
-    std::string out;
     int status = 0;
-    for (;;) {
-      out += pty.drain(20);
-      if (::waitpid(child, &status, WNOHANG) == child) break;
-    }
-    out += pty.drain(20);
+    const std::string out = output_until_exit(pty, child, status);
     if (c.signal != 0) {
       ASSERT_TRUE(WIFSIGNALED(status));
       EXPECT_EQ(WTERMSIG(status), c.signal);
@@ -415,13 +432,8 @@ TEST(TerminalSession, signal_during_the_first_frame_hands_the_terminal_back) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(::kill(child, SIGTERM), 0);
-  std::string out;
   int status = 0;
-  for (;;) {
-    out += pty.drain(20);
-    if (::waitpid(child, &status, WNOHANG) == child) break;
-  }
-  out += pty.drain(20);
+  const std::string out = output_until_exit(pty, child, status);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   const std::size_t frame = out.find("\x1b[?7l");
@@ -443,13 +455,7 @@ TEST(TerminalSession, signal_during_the_hand_back_lets_it_finish) {
     TerminalSession session(pty.slave, pty.slave);
     TerminalDisplay display(session, sixteen_colours());
     draw_something(display);
-    // Fill the terminal's buffer through a descriptor of its own, so that the hand-back waits.
-    const int filler = ::open(::ttyname(pty.slave), O_WRONLY | O_NONBLOCK | O_NOCTTY);
-    if (filler < 0) ::_exit(98);
-    const std::string block(1024, '.');
-    while (::write(filler, block.data(), block.size()) > 0) {
-    }
-    ::close(filler);
+    fill_output_buffer(pty.slave);  // so that the hand-back waits
     session.restore();  // waits in its write until the terminal reads
     ::_exit(0);
   }
@@ -460,13 +466,8 @@ TEST(TerminalSession, signal_during_the_hand_back_lets_it_finish) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(::kill(child, SIGTERM), 0);
-  std::string out;
   int status = 0;
-  for (;;) {
-    out += pty.drain(20);
-    if (::waitpid(child, &status, WNOHANG) == child) break;
-  }
-  out += pty.drain(20);
+  const std::string out = output_until_exit(pty, child, status);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);  // the signal still takes its course afterwards
   EXPECT_NE(out.find(TerminalRenderer::restore_sequence(true)), std::string::npos);
@@ -484,12 +485,7 @@ TEST(TerminalSession, stalled_terminal_does_not_hold_the_end) {
     TerminalSession session(pty.slave, pty.slave);
     TerminalDisplay display(session, sixteen_colours());
     draw_something(display);
-    const int filler = ::open(::ttyname(pty.slave), O_WRONLY | O_NONBLOCK | O_NOCTTY);
-    if (filler < 0) ::_exit(98);
-    const std::string block(1024, '.');
-    while (::write(filler, block.data(), block.size()) > 0) {
-    }
-    ::close(filler);
+    fill_output_buffer(pty.slave);
     session.restore();
     ::_exit(0);
   }
@@ -528,13 +524,8 @@ TEST(TerminalSession, stop_hands_back_and_continuing_takes_the_terminal_again) {
     session.restore();
     ::_exit(raw_again ? 0 : 1);
   }
-  std::string out;
   int status = 0;
-  for (;;) {
-    out += pty.drain(20);
-    if (::waitpid(child, &status, WNOHANG) == child) break;
-  }
-  out += pty.drain(20);
+  const std::string out = output_until_exit(pty, child, status);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string push = "\x1b[r\x1b[?7l\x1b[25;1H";
@@ -571,10 +562,7 @@ TEST(TerminalSession, output_terminal_modes_come_back_after_a_signal) {
     ::_exit(1);
   }
   int status = 0;
-  for (;;) {
-    pty.drain(20);
-    if (::waitpid(child, &status, WNOHANG) == child) break;
-  }
+  output_until_exit(pty, child, status);
   ::close(in[0]);
   ::close(in[1]);
   ASSERT_TRUE(WIFSIGNALED(status));
