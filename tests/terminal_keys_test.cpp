@@ -1,5 +1,6 @@
 // The terminal key decoder: terminal bytes and a made-up clock in, PC keystrokes out.
 #include "platform/terminal_keys.h"
+#include "tests/support/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@ using platform::KeyDecoder;
 using platform::Keystroke;
 using platform::Milliseconds;
 
-std::string describe(const std::vector<Keystroke>& keys) {
-  std::string out;
-  for (const Keystroke& k : keys) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "(%02X,%02X) ", k.character, k.scan);
-    out += buffer;
-  }
-  return out.empty() ? "nothing" : out;
-}
+using test_support::describe;
 
 std::string printable(const std::string& bytes) {
   std::string out;

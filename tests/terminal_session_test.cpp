@@ -23,6 +23,7 @@
 
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
+#include "tests/support/keys.h"
 
 namespace {
 
@@ -82,15 +83,7 @@ bool same_modes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-std::string describe(const std::vector<Keystroke>& keys) {
-  std::string out;
-  for (const Keystroke& k : keys) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "(%02X,%02X) ", k.character, k.scan);
-    out += buffer;
-  }
-  return out.empty() ? "nothing" : out;
-}
+using test_support::describe;
 
 // The keystrokes that arrive within `ms`, taken without waiting.
 std::vector<Keystroke> keys_within(TerminalKeyboard& keyboard, std::size_t wanted, int ms = 1000) {
