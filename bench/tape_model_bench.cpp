@@ -50,26 +50,21 @@ Minutes long_double_model(float reading) {
   return Minutes{static_cast<float>(q), static_cast<float>(worst_capacity - q)};
 }
 
-void BM_ExactModel(benchmark::State& state) {
+// One model for the worst-case reading, evaluated over and over.
+void run_model(benchmark::State& state, Minutes (*model)(float)) {
   float reading = worst_reading;
   for (auto _ : state) {
     benchmark::DoNotOptimize(reading);
-    Minutes minutes = exact_model(reading);
+    Minutes minutes = model(reading);
     benchmark::DoNotOptimize(minutes);
   }
   state.counters["turns"] = 32767;
 }
+
+void BM_ExactModel(benchmark::State& state) { run_model(state, exact_model); }
 BENCHMARK(BM_ExactModel)->Unit(benchmark::kMicrosecond);
 
-void BM_LongDoubleBaseline(benchmark::State& state) {
-  float reading = worst_reading;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(reading);
-    Minutes minutes = long_double_model(reading);
-    benchmark::DoNotOptimize(minutes);
-  }
-  state.counters["turns"] = 32767;
-}
+void BM_LongDoubleBaseline(benchmark::State& state) { run_model(state, long_double_model); }
 BENCHMARK(BM_LongDoubleBaseline)->Unit(benchmark::kMicrosecond);
 
 // Both models in one run, interleaved so that both see the same machine state; the counters give

@@ -438,20 +438,25 @@ TEST(TerminalSession, signal_during_the_first_frame_hands_the_terminal_back) {
 }
 
 // A signal that arrives while the normal end is still handing the terminal back (its bytes wait
+
+// In a child: draws, fills the terminal's output buffer so that the hand-back has to wait, and
+// then carries out the normal end.
+[[noreturn]] void end_on_a_full_terminal(int slave) {
+  TerminalSession session(slave, slave);
+  TerminalDisplay display(session, sixteen_colours());
+  draw_something(display);
+  fill_output_buffer(slave);
+  session.restore();  // waits in its write until the terminal reads, or gives up
+  ::_exit(0);
+}
+
 // for a slow terminal) must not cut the hand-back short: the modes come back all the same.
 TEST(TerminalSession, signal_during_the_hand_back_lets_it_finish) {
   Pty pty;
   const termios before = pty.modes();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    TerminalSession session(pty.slave, pty.slave);
-    TerminalDisplay display(session, sixteen_colours());
-    draw_something(display);
-    fill_output_buffer(pty.slave);  // so that the hand-back waits
-    session.restore();  // waits in its write until the terminal reads
-    ::_exit(0);
-  }
+  if (child == 0) end_on_a_full_terminal(pty.slave);
   pollfd p{pty.master, POLLIN, 0};
   ASSERT_EQ(::poll(&p, 1, 5000), 1);
   for (int i = 0; i < 500 && !sleeping(child); ++i) {
@@ -474,14 +479,7 @@ TEST(TerminalSession, stalled_terminal_does_not_hold_the_end) {
   const termios before = pty.modes();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    TerminalSession session(pty.slave, pty.slave);
-    TerminalDisplay display(session, sixteen_colours());
-    draw_something(display);
-    fill_output_buffer(pty.slave);
-    session.restore();
-    ::_exit(0);
-  }
+  if (child == 0) end_on_a_full_terminal(pty.slave);
   // Nothing is read until the child has ended.
   int status = 0;
   bool ended = false;
