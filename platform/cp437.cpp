@@ -93,4 +93,10 @@ std::optional<std::uint8_t> cp437_from_unicode(char32_t character) {
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> cp437_typed_character(char32_t character) {
+  const std::optional<std::uint8_t> code = cp437_from_unicode(character);
+  if (!code || *code < 0x20 || *code == 0xE0 || *code == 0xF0) return std::nullopt;
+  return code;
+}
+
 }  // namespace platform

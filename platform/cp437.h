@@ -23,4 +23,10 @@ std::string_view cp437_utf8(std::uint8_t code);
 // gives 0x01; U+20AC € gives nothing.
 std::optional<std::uint8_t> cp437_from_unicode(char32_t character);
 
+// The character code with which a typed `character` reaches the program as a keystroke: its code
+// page 437 byte, or nothing when it has none or when that byte would act as a control key (the
+// glyphs of 0x01-0x1F: a typed ♪ is no Enter, a typed ♥ no Ctrl+C) or mark an extended key (0xE0
+// α and 0xF0 ≡, with the enhanced keyboard functions). U+00E4 gives 0x84; U+266A ♪ gives nothing.
+std::optional<std::uint8_t> cp437_typed_character(char32_t character);
+
 }  // namespace platform

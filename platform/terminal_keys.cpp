@@ -389,10 +389,8 @@ Step decode_utf8(const std::uint8_t* p, std::size_t n, bool wait_over) {
   for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (p[i] & 0x3Fu);
   const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
   if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return swallow(length);
-  const std::optional<std::uint8_t> code = cp437_from_unicode(c);
-  // Glyphs of the control range would act as control keys (♪ as Enter, ♥ as Ctrl+C), and 0xE0
-  // and 0xF0 mark extended keys: such characters are dropped like those without a code.
-  if (!code || *code < 0x20 || *code == 0xE0 || *code == 0xF0) return swallow(length);
+  const std::optional<std::uint8_t> code = cp437_typed_character(c);
+  if (!code) return swallow(length);
   return give({*code, 0}, length);
 }
 

@@ -7,34 +7,11 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/vga_colours.h"
 
 namespace platform {
 
 namespace {
-
-struct Rgb {
-  std::uint8_t red, green, blue;
-};
-
-// The 16 colours of the PC text display as the VGA shows them, in PC order.
-constexpr std::array<Rgb, 16> vga_colour = {{
-    {0x00, 0x00, 0x00},  //  0 black
-    {0x00, 0x00, 0xAA},  //  1 blue
-    {0x00, 0xAA, 0x00},  //  2 green
-    {0x00, 0xAA, 0xAA},  //  3 cyan
-    {0xAA, 0x00, 0x00},  //  4 red
-    {0xAA, 0x00, 0xAA},  //  5 magenta
-    {0xAA, 0x55, 0x00},  //  6 brown
-    {0xAA, 0xAA, 0xAA},  //  7 light grey
-    {0x55, 0x55, 0x55},  //  8 dark grey
-    {0x55, 0x55, 0xFF},  //  9 light blue
-    {0x55, 0xFF, 0x55},  // 10 light green
-    {0x55, 0xFF, 0xFF},  // 11 light cyan
-    {0xFF, 0x55, 0x55},  // 12 light red
-    {0xFF, 0x55, 0xFF},  // 13 light magenta
-    {0xFF, 0xFF, 0x55},  // 14 yellow
-    {0xFF, 0xFF, 0xFF},  // 15 white
-}};
 
 // The entry of the 256-colour palette nearest to each VGA colour (least squared distance over the
 // colour cube and the grey ramp, entries 16-255; the first 16 entries are the user's theme and
