@@ -1,0 +1,38 @@
+#include "platform/web_keyboard.h"
+
+namespace platform {
+
+void WebKeyboard::take_in() {
+  while (const std::optional<KeyEvent> event = page_.take_key_event()) {
+    const std::optional<Keystroke> key = translate_key(*event);
+    if (key && buffer_.size() < buffer_limit) buffer_.push_back(*key);
+  }
+}
+
+std::optional<Keystroke> WebKeyboard::poll_key() {
+  take_in();
+  if (buffer_.empty()) return std::nullopt;
+  const Keystroke key = buffer_.front();
+  buffer_.pop_front();
+  return key;
+}
+
+bool WebKeyboard::key_waiting() {
+  take_in();
+  return !buffer_.empty();
+}
+
+void WebKeyboard::wait_for_key() {
+  take_in();
+  while (buffer_.empty()) {
+    page_.wait_for_key_event();
+    take_in();
+  }
+}
+
+void WebKeyboard::discard() {
+  take_in();
+  buffer_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// The operating-system services of a web page.
+//
+// A page has no standard streams: standard input and output are always the console, so nothing
+// is ever read from or written to a stream (the two calls do nothing). There is no operating
+// system's Ctrl+C checking either: Ctrl+C and Pause always reach the program as keys, and the
+// checking is a flag the program sets and reads back. The pause lets the browser run meanwhile.
+// The end of a run is shown on the page, which offers to start again.
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.h"
+#include "platform/web_page.h"
+
+namespace platform {
+
+class WebSystem final : public System {
+ public:
+  explicit WebSystem(Page& page) : page_(page) {}
+
+  bool stdin_is_console() override { return true; }
+  bool stdout_is_console() override { return true; }
+  std::optional<std::uint8_t> read_stdin_byte() override { return std::nullopt; }
+  void write_stdout(const std::uint8_t*, std::size_t) override {}
+  bool ctrl_c_checking() override { return ctrl_c_checking_; }
+  void set_ctrl_c_checking(bool on) override { ctrl_c_checking_ = on; }
+
+  // Lets 100 ms pass.
+  void pause() override { page_.sleep(pause_milliseconds); }
+
+  // Shows how the run ended, `notice` (UTF-8), and returns when the user starts again.
+  void end_run(std::string_view notice) { page_.end_run(notice); }
+
+ private:
+  static constexpr int pause_milliseconds = 100;
+
+  Page& page_;
+  bool ctrl_c_checking_ = true;  // as a fresh process finds it
+};
+
+}  // namespace platform
