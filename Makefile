@@ -1,5 +1,5 @@
 # A thin wrapper over the CMake presets; see README.md.
-.PHONY: all build run test sanitize bench fuzz clean
+.PHONY: all build run test sanitize bench fuzz web clean
 
 all: build
 
@@ -27,3 +27,9 @@ fuzz:
 
 clean:
 	rm -rf build
+
+# The web page in build/web/page (see README.md). Emscripten's tools run on Debian's node modules.
+web: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
+web:
+	@test -f build/web/build.ninja || emcmake cmake --preset web
+	cmake --build --preset web
