@@ -12,49 +12,51 @@ using MaybeKey = std::optional<Keystroke>;
 
 constexpr MaybeKey none = std::nullopt;
 
-constexpr MaybeKey k(std::uint8_t character, std::uint8_t scan) { return Keystroke{character, scan}; }
+constexpr MaybeKey k(std::uint8_t character, std::uint8_t scan) {
+  return Keystroke{character, scan};
+}
 
 // --- The keys that type no character ---------------------------------------------------------
 
-// What the PC keyboard service reports for a key alone and with Shift, Ctrl or Alt. `key` is the
-// key's name as KeyboardEvent.key gives it, for events that come without a `code`.
+// What the PC keyboard service reports for a key alone and with Shift, Ctrl or Alt. The browser
+// names these keys alike in `code` and in `key` (but for the keypad's Enter, whose `key` is
+// "Enter"), so an event without a `code` finds its row by `key`.
 struct NamedKey {
   std::string_view code;
-  std::string_view key;
   MaybeKey plain, shift, ctrl, alt;
 };
 
 // clang-format off
 constexpr NamedKey named_keys[] = {
-    {"Escape",      "Escape",     k(0x1B, 0x01), k(0x1B, 0x01), k(0x1B, 0x01), k(0, 0x01)},  // Esc
-    {"Backspace",   "Backspace",  k(0x08, 0x0E), k(0x08, 0x0E), k(0x7F, 0x0E), k(0, 0x0E)},  // Backspace
-    {"Tab",         "Tab",        k(0x09, 0x0F), k(0, 0x0F),    k(0, 0x94),    k(0, 0xA5)},  // Tab
-    {"Enter",       "Enter",      k(0x0D, 0x1C), k(0x0D, 0x1C), k(0x0A, 0x1C), k(0, 0x1C)},  // Enter
-    {"NumpadEnter", "",           k(0x0D, 0xE0), k(0x0D, 0xE0), k(0x0A, 0xE0), k(0, 0xA6)},  // keypad Enter
-    {"ArrowUp",     "ArrowUp",    k(0xE0, 0x48), k(0xE0, 0x48), k(0xE0, 0x8D), k(0, 0x98)},  // Up
-    {"ArrowDown",   "ArrowDown",  k(0xE0, 0x50), k(0xE0, 0x50), k(0xE0, 0x91), k(0, 0xA0)},  // Down
-    {"ArrowLeft",   "ArrowLeft",  k(0xE0, 0x4B), k(0xE0, 0x4B), k(0xE0, 0x73), k(0, 0x9B)},  // Left
-    {"ArrowRight",  "ArrowRight", k(0xE0, 0x4D), k(0xE0, 0x4D), k(0xE0, 0x74), k(0, 0x9D)},  // Right
-    {"Home",        "Home",       k(0xE0, 0x47), k(0xE0, 0x47), k(0xE0, 0x77), k(0, 0x97)},  // Home
-    {"End",         "End",        k(0xE0, 0x4F), k(0xE0, 0x4F), k(0xE0, 0x75), k(0, 0x9F)},  // End
-    {"PageUp",      "PageUp",     k(0xE0, 0x49), k(0xE0, 0x49), k(0xE0, 0x84), k(0, 0x99)},  // PgUp
-    {"PageDown",    "PageDown",   k(0xE0, 0x51), k(0xE0, 0x51), k(0xE0, 0x76), k(0, 0xA1)},  // PgDn
-    {"Insert",      "Insert",     k(0xE0, 0x52), k(0xE0, 0x52), k(0xE0, 0x92), k(0, 0xA2)},  // Ins
-    {"Delete",      "Delete",     k(0xE0, 0x53), k(0xE0, 0x53), k(0xE0, 0x93), k(0, 0xA3)},  // Del
-    {"F1",          "F1",         k(0, 0x3B),    k(0, 0x54),    k(0, 0x5E),    k(0, 0x68)},  // F1
-    {"F2",          "F2",         k(0, 0x3C),    k(0, 0x55),    k(0, 0x5F),    k(0, 0x69)},  // F2
-    {"F3",          "F3",         k(0, 0x3D),    k(0, 0x56),    k(0, 0x60),    k(0, 0x6A)},  // F3
-    {"F4",          "F4",         k(0, 0x3E),    k(0, 0x57),    k(0, 0x61),    k(0, 0x6B)},  // F4
-    {"F5",          "F5",         k(0, 0x3F),    k(0, 0x58),    k(0, 0x62),    k(0, 0x6C)},  // F5
-    {"F6",          "F6",         k(0, 0x40),    k(0, 0x59),    k(0, 0x63),    k(0, 0x6D)},  // F6
-    {"F7",          "F7",         k(0, 0x41),    k(0, 0x5A),    k(0, 0x64),    k(0, 0x6E)},  // F7
-    {"F8",          "F8",         k(0, 0x42),    k(0, 0x5B),    k(0, 0x65),    k(0, 0x6F)},  // F8
-    {"F9",          "F9",         k(0, 0x43),    k(0, 0x5C),    k(0, 0x66),    k(0, 0x70)},  // F9
-    {"F10",         "F10",        k(0, 0x44),    k(0, 0x5D),    k(0, 0x67),    k(0, 0x71)},  // F10
-    {"F11",         "F11",        k(0, 0x85),    k(0, 0x87),    k(0, 0x89),    k(0, 0x8B)},  // F11
-    {"F12",         "F12",        k(0, 0x86),    k(0, 0x88),    k(0, 0x8A),    k(0, 0x8C)},  // F12
-    {"PrintScreen", "PrintScreen", none,         none,          k(0, 0x72),    none},        // Ctrl+PrtSc
-    {"Pause",       "Pause",      k(0, 0x00),    k(0, 0x00),    k(0, 0x00),    k(0, 0x00)},  // Ctrl+Break
+    {"Escape",      k(0x1B, 0x01), k(0x1B, 0x01), k(0x1B, 0x01), k(0, 0x01)},  // Esc
+    {"Backspace",   k(0x08, 0x0E), k(0x08, 0x0E), k(0x7F, 0x0E), k(0, 0x0E)},  // Backspace
+    {"Tab",         k(0x09, 0x0F), k(0, 0x0F),    k(0, 0x94),    k(0, 0xA5)},  // Tab
+    {"Enter",       k(0x0D, 0x1C), k(0x0D, 0x1C), k(0x0A, 0x1C), k(0, 0x1C)},  // Enter
+    {"NumpadEnter", k(0x0D, 0xE0), k(0x0D, 0xE0), k(0x0A, 0xE0), k(0, 0xA6)},  // keypad Enter
+    {"ArrowUp",     k(0xE0, 0x48), k(0xE0, 0x48), k(0xE0, 0x8D), k(0, 0x98)},  // Up
+    {"ArrowDown",   k(0xE0, 0x50), k(0xE0, 0x50), k(0xE0, 0x91), k(0, 0xA0)},  // Down
+    {"ArrowLeft",   k(0xE0, 0x4B), k(0xE0, 0x4B), k(0xE0, 0x73), k(0, 0x9B)},  // Left
+    {"ArrowRight",  k(0xE0, 0x4D), k(0xE0, 0x4D), k(0xE0, 0x74), k(0, 0x9D)},  // Right
+    {"Home",        k(0xE0, 0x47), k(0xE0, 0x47), k(0xE0, 0x77), k(0, 0x97)},  // Home
+    {"End",         k(0xE0, 0x4F), k(0xE0, 0x4F), k(0xE0, 0x75), k(0, 0x9F)},  // End
+    {"PageUp",      k(0xE0, 0x49), k(0xE0, 0x49), k(0xE0, 0x84), k(0, 0x99)},  // PgUp
+    {"PageDown",    k(0xE0, 0x51), k(0xE0, 0x51), k(0xE0, 0x76), k(0, 0xA1)},  // PgDn
+    {"Insert",      k(0xE0, 0x52), k(0xE0, 0x52), k(0xE0, 0x92), k(0, 0xA2)},  // Ins
+    {"Delete",      k(0xE0, 0x53), k(0xE0, 0x53), k(0xE0, 0x93), k(0, 0xA3)},  // Del
+    {"F1",          k(0, 0x3B),    k(0, 0x54),    k(0, 0x5E),    k(0, 0x68)},  // F1
+    {"F2",          k(0, 0x3C),    k(0, 0x55),    k(0, 0x5F),    k(0, 0x69)},  // F2
+    {"F3",          k(0, 0x3D),    k(0, 0x56),    k(0, 0x60),    k(0, 0x6A)},  // F3
+    {"F4",          k(0, 0x3E),    k(0, 0x57),    k(0, 0x61),    k(0, 0x6B)},  // F4
+    {"F5",          k(0, 0x3F),    k(0, 0x58),    k(0, 0x62),    k(0, 0x6C)},  // F5
+    {"F6",          k(0, 0x40),    k(0, 0x59),    k(0, 0x63),    k(0, 0x6D)},  // F6
+    {"F7",          k(0, 0x41),    k(0, 0x5A),    k(0, 0x64),    k(0, 0x6E)},  // F7
+    {"F8",          k(0, 0x42),    k(0, 0x5B),    k(0, 0x65),    k(0, 0x6F)},  // F8
+    {"F9",          k(0, 0x43),    k(0, 0x5C),    k(0, 0x66),    k(0, 0x70)},  // F9
+    {"F10",         k(0, 0x44),    k(0, 0x5D),    k(0, 0x67),    k(0, 0x71)},  // F10
+    {"F11",         k(0, 0x85),    k(0, 0x87),    k(0, 0x89),    k(0, 0x8B)},  // F11
+    {"F12",         k(0, 0x86),    k(0, 0x88),    k(0, 0x8A),    k(0, 0x8C)},  // F12
+    {"PrintScreen", none,          none,          k(0, 0x72),    none},        // Ctrl+PrtSc
+    {"Pause",       k(0, 0x00),    k(0, 0x00),    k(0, 0x00),    k(0, 0x00)},  // Ctrl+Break
 };
 // clang-format on
 
@@ -165,9 +167,7 @@ const Row* find_code(const Row (&table)[n], std::string_view code) {
 const NamedKey* find_named(std::string_view code, std::string_view key) {
   if (const NamedKey* row = find_code(named_keys, code)) return row;
   if (!code.empty() && code != "Unidentified") return nullptr;
-  for (const NamedKey& row : named_keys)
-    if (!row.key.empty() && row.key == key) return &row;
-  return nullptr;
+  return find_code(named_keys, key);
 }
 
 // The one character that `text` holds in UTF-8, or nothing when it holds none or more than one
@@ -206,8 +206,8 @@ char letter_of_key(std::string_view key) {
 
 // The letter whose place `code` names ("KeyQ" -> 'Q'), or 0.
 char letter_of_code(std::string_view code) {
-  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') return code[3];
-  return 0;
+  const bool letter_key = code.size() == 4 && code.starts_with("Key");
+  return letter_key && code[3] >= 'A' && code[3] <= 'Z' ? code[3] : 0;
 }
 
 // Ctrl with a letter: its control code 0x01-0x1A. The letter is the one the layout puts on the key
@@ -257,7 +257,8 @@ std::optional<Keystroke> translate_key(const KeyEvent& event) {
   if (const KeypadKey* row = find_code(keypad_keys, event.code)) return keypad(*row, event);
   if (const TypingKey* row = find_code(typing_keys, event.code)) return typing(*row, event);
   // Modifier and lock keys, and the rest of the keys that type nothing, have names of their own.
-  if (!event.code.empty() && event.code != "Unidentified" && !single_character(event.key)) return none;
+  const bool placed = !event.code.empty() && event.code != "Unidentified";
+  if (placed && !single_character(event.key)) return none;
   return placeless(event);
 }
 

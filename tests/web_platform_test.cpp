@@ -55,7 +55,7 @@ class FakePage final : public platform::Page {
   void wait_for_key_event() override {
     ++waits;
     if (!queued.empty()) return;
-    if (arrivals.empty()) throw std::logic_error("the program waits for a key the test has not typed");
+    if (arrivals.empty()) throw std::logic_error("the program waits for a key nobody types");
     queued.insert(queued.end(), arrivals.front().begin(), arrivals.front().end());
     arrivals.pop_front();
   }
@@ -72,7 +72,8 @@ class FakePage final : public platform::Page {
   // The characters of a row as code page 437 bytes.
   std::string row_text(int row) {
     std::string text;
-    for (int column = 1; column <= 80; ++column) text += static_cast<char>((at(row, column) >> 8) & 0xFF);
+    for (int column = 1; column <= 80; ++column)
+      text += static_cast<char>((at(row, column) >> 8) & 0xFF);
     return text;
   }
 
@@ -182,7 +183,8 @@ TEST(WebDisplay, the_page_shows_what_the_operations_made) {
         break;
       }
       case 2: {
-        const int top = pick(1, 25), bottom = pick(top, 25), left = pick(1, 80), right = pick(left, 80);
+        const int top = pick(1, 25), bottom = pick(top, 25);
+        const int left = pick(1, 80), right = pick(left, 80);
         display.fill(top, left, bottom, right, attribute);
         reference.fill(top, left, bottom, right, attribute);
         break;
@@ -316,7 +318,8 @@ TEST_F(WebRun, overflow_ends_after_the_pause_prompt_and_a_later_key) {
   EXPECT_EQ(page.row_text(1), test_support::whole_row("Z\x84hlwerkstand: 30000 "));
   EXPECT_EQ(page.row_text(3), test_support::whole_row(""));
   EXPECT_EQ(page.row_text(4).substr(0, 38), "\x9A" "berlauf in Modul LORK     an Adresse ");
-  EXPECT_EQ(page.row_text(6), test_support::whole_row("Beliebige Taste zum Fortsetzen dr\x81" "cken"));
+  EXPECT_EQ(page.row_text(6),
+            test_support::whole_row("Beliebige Taste zum Fortsetzen dr\x81" "cken"));
   EXPECT_TRUE(page.arrivals.empty()) << "the run waited for the key after the pause";
 }
 

@@ -182,7 +182,8 @@
     drawRow(row, packedCells) {
       const first = (row - 1) * columns;
       for (let column = 0; column < packedCells.length; column++) {
-        if (drawn[first + column] !== packedCells[column]) drawCell(first + column, packedCells[column]);
+        const packed = packedCells[column];
+        if (drawn[first + column] !== packed) drawCell(first + column, packed);
       }
       if (row === cursorPlace.row) colourCursor();
     },
@@ -246,7 +247,9 @@
   // The largest cells of the PC's 9:16 shape with which the screen and the lines below it fit.
   function fit() {
     const below = keysLine.offsetHeight + 3 * 20 + 40; // the key line, the notice, the margins
-    const height = Math.min((window.innerHeight - below) / rows, ((window.innerWidth - 40) / columns) * (16 / 9));
+    const byHeight = (window.innerHeight - below) / rows;
+    const byWidth = ((window.innerWidth - 40) / columns) * (16 / 9);
+    const height = Math.min(byHeight, byWidth);
     const cell = Math.max(8, Math.floor(height * 4) / 4);
     frame.style.setProperty('--cell-h', cell + 'px');
     frame.style.setProperty('--cell-w', (cell * 9) / 16 + 'px');
@@ -260,7 +263,11 @@
 
   function failed(what) {
     broken = true;
-    notice.textContent = 'Das Programm ist ausgefallen: ' + what;
+    notice.textContent =
+      location.protocol === 'file:'
+        ? 'Als Datei geöffnet startet das Programm nicht: die Seite braucht einen Webserver, ' +
+          'zum Beispiel python3 -m http.server in ihrem Ordner.'
+        : 'Das Programm ist ausgefallen: ' + what;
     restartButton.hidden = true;
     endLine.hidden = false;
     setState('failed');

@@ -33,9 +33,8 @@ let userDataDir;
 
 function serve(dir) {
   return new Promise((resolve, reject) => {
-    const child = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir], {
-      stdio: ['ignore', 'pipe', 'pipe'],
-    });
+    const args = ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir];
+    const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'pipe'] });
     let seen = '';
     child.stdout.on('data', (chunk) => {
       seen += chunk;
@@ -93,10 +92,11 @@ async function openPage() {
 
 // Waits until the program waits for a key with none queued (or a run has ended).
 async function idle(tab, state = 'waiting') {
-  await tab.waitForFunction((wanted) => document.body.dataset.state === wanted, { timeout: 10000 }, state);
+  const reached = (wanted) => document.body.dataset.state === wanted;
+  await tab.waitForFunction(reached, { timeout: 10000 }, state);
 }
 
-// --- Reading the page ------------------------------------------------------------------------------
+// --- Reading the page --------------------------------------------------------------------------
 
 // The screen as its cells hold it: each row's code page 437 bytes (as a latin1 string), its
 // attributes and its text as shown; the cursor.
@@ -173,7 +173,7 @@ function pageAttributes(row) {
   return Array.from({ length: 80 }, (_, column) => (row === 2 && column < 56 ? 0x70 : 0x07));
 }
 
-// --- The checks ------------------------------------------------------------------------------------
+// --- The checks --------------------------------------------------------------------------------
 
 test('start screen', async () => {
   const tab = await openPage();
@@ -181,7 +181,9 @@ test('start screen', async () => {
   assert.equal(screen.rows[0].text, 'Spulenlaufanzeiger V1.1'.padEnd(80));
   assert.equal(screen.rows[1].text, blankRow);
   assert.equal(screen.rows[2].text, prompt.padEnd(80));
-  for (let row = 3; row < 25; row++) assert.equal(screen.rows[row].text, blankRow, `row ${row + 1}`);
+  for (let row = 3; row < 25; row++) {
+    assert.equal(screen.rows[row].text, blankRow, `row ${row + 1}`);
+  }
   assert.ok(screen.rows.every((row) => row.attributes.every((a) => a === 0x07)));
   assert.deepEqual(screen.cursor, { row: 3, column: 36, start: 7, lines: 1, shown: true });
   assert.deepEqual(tab.strayRequests, []);
@@ -199,7 +201,8 @@ test('the page for 100, its colours and a screenshot', async () => {
     assert.deepEqual(row.attributes, pageAttributes(index + 1), `attributes of row ${index + 1}`);
   });
   assert.equal(screen.rows[0].text, 'Zählwerkstand: 100 '.padEnd(80));
-  assert.equal(screen.rows[17].text, 'L-960 ist eine Betakassette mit E-300 Band befüllt.'.padEnd(80));
+  const footnote = 'L-960 ist eine Betakassette mit E-300 Band befüllt.';
+  assert.equal(screen.rows[17].text, footnote.padEnd(80));
   // The colours as the browser paints them: the header black on light grey, then black.
   const colours = await tab.evaluate(() => {
     const cells = document.querySelectorAll('#screen .row')[1].children;
@@ -222,7 +225,8 @@ test('editing with Left, Home, Ins, Del and Backspace', async () => {
   await tab.keyboard.press('Insert');
   await idle(tab);
   let screen = await readScreen(tab);
-  assert.deepEqual(screen.cursor, { row: 3, column: 39, start: 4, lines: 4, shown: true }, 'insert shape');
+  const insertShape = { row: 3, column: 39, start: 4, lines: 4, shown: true };
+  assert.deepEqual(screen.cursor, insertShape, 'the insert shape');
   await tab.keyboard.type('4'); // 12345
   await tab.keyboard.press('Home'); // insert mode off again
   await tab.keyboard.type('9'); // 92345, overwritten
@@ -235,6 +239,24 @@ test('editing with Left, Home, Ins, Del and Backspace', async () => {
   await tab.keyboard.press('Enter');
   await idle(tab);
   assert.equal((await shownRows(tab))[0], 'Zählwerkstand: 345 '.padEnd(80));
+  await tab.close();
+});
+
+// Key events that come while the program is busy wait in the page's queue: all of these are
+// dispatched in one go, before the program takes in the first of them.
+test('keys typed ahead while a page is computed appear in the next line', async () => {
+  const tab = await openPage();
+  await tab.evaluate(() => {
+    const keys = [['Digit1', '1'], ['Digit0', '0'], ['Digit0', '0'], ['Enter', 'Enter'],
+      ['Digit2', '2'], ['Digit5', '5']];
+    for (const [code, key] of keys) {
+      window.dispatchEvent(new KeyboardEvent('keydown', { code, key }));
+    }
+  });
+  await idle(tab);
+  const rows = await shownRows(tab);
+  assert.equal(rows[0], 'Zählwerkstand: 100 '.padEnd(80));
+  assert.equal(rows[21], (prompt + '25').padEnd(80));
   await tab.close();
 });
 
@@ -286,7 +308,8 @@ test('Ctrl+C and Pause break the input; the button starts again; 0 ends', async 
   assert.equal(rows[3], 'Beliebige Taste zum Fortsetzen drücken'.padEnd(80));
   await tab.keyboard.press('Space');
   await idle(tab, 'ended');
-  assert.equal(await tab.$eval('#notice', (e) => e.textContent), 'Programm beendet: *Unterbrochen*. Exit-Code 0.');
+  assert.equal(await tab.$eval('#notice', (e) => e.textContent),
+    'Programm beendet: *Unterbrochen*. Exit-Code 0.');
   await tab.click('#restart');
   await idle(tab);
   await tab.keyboard.type('7');
@@ -329,12 +352,14 @@ test('300 random readings give the rows of the native program', async () => {
     await typeLine(tab, readings[i]);
     const screen = await readScreen(tab);
     screen.rows.forEach((row, index) => {
-      assert.equal(row.bytes, expected[i][index], `reading ${readings[i]}, row ${index + 1}`);
-      assert.deepEqual(row.attributes, pageAttributes(index + 1), `reading ${readings[i]}, row ${index + 1}`);
+      const where = `reading ${readings[i]}, row ${index + 1}`;
+      assert.equal(row.bytes, expected[i][index], where);
+      assert.deepEqual(row.attributes, pageAttributes(index + 1), where);
     });
   }
   const seconds = (performance.now() - started) / 1000;
-  figures.push(`300 random readings typed into the page: the same rows as the native build (${seconds.toFixed(1)} s)`);
+  figures.push('300 random readings typed into the page: the same rows as the native build ' +
+    `(${seconds.toFixed(1)} s)`);
   await tab.close();
 });
 
@@ -361,6 +386,6 @@ test('load size and the time from load to the first prompt', async () => {
   }
   times.sort((a, b) => a - b);
   assert.ok(times[2] > 0);
-  figures.push(`load to first prompt (headless Chromium, cache off, 5 loads): median ${times[2]} ms, ` +
-    `range ${times[0]}-${times[4]} ms`);
+  figures.push('load to first prompt (headless Chromium, cache off, 5 loads): ' +
+    `median ${times[2]} ms, range ${times[0]}-${times[4]} ms`);
 });
