@@ -330,7 +330,7 @@ std::optional<float> convert(const InputLine& line) {
       [&] { result = parse_number(line.text(), 0); },
       [](std::uint8_t number) {
         new_line();
-        if (const auto text = message_text(static_cast<std::uint16_t>(message_error_base + number)))
+        if (const auto text = message_text(error_key(number)))
           write_text(*text);
       });
   if (converted && result.rest == line.length) return result.value;

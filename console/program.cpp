@@ -64,7 +64,7 @@ void write_hex4(std::uint16_t value) {
 // raising site's fixed code, upper 16 bits ":" lower 16 bits.
 void report_error(std::uint8_t number, ErrorSite site) {
   program.phase = Phase::ending;
-  program.current_error = static_cast<std::uint16_t>(message_error_base + number);
+  program.current_error = error_key(number);
   // The arithmetic keeps no state between operations (each operation rounds its own result and
   // hands its conditions to the caller), so re-establishing it leaves nothing to do here.
   write_line_end();
