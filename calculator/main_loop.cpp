@@ -4,7 +4,7 @@
 
 #include "calculator/tape_model.h"
 #include "console/line_editor.h"
-#include "console/number_output.h"
+#include "console/print_items.h"
 #include "console/program.h"
 #include "console/text_screen.h"
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/print_items.h"
 #include "console/runtime_error.h"
 #include "console/text_screen.h"
 #include "tests/support/screen.h"
@@ -445,6 +446,41 @@ TEST(NumberOutputField, matches_printf_away_from_ties) {
     ++checked;
   }
   EXPECT_GT(checked, 190000);
+}
+
+// The numeric field of a picture text, found without any screen, as a front end without one
+// would lay out its figures.
+TEST(NumberOutputField, found_in_a_picture_text) {
+  struct Case {
+    const char* picture;
+    std::size_t from;
+    std::size_t start, end;  // where the field stands; both the picture's length for none
+    FieldShape shape;
+  };
+  const Case cases[] = {
+      {"L-125####.# min", 0, 5, 11, minutes_field},
+      {"L-125####.# min", 11, 15, 15, {}},     // behind the field: none
+      {"####.#", 0, 0, 6, minutes_field},
+      {"#x##y", 1, 2, 4, {2, false, 0}},      // the second field
+      {"##.!", 0, 0, 3, {2, true, 0}},        // a point without positions behind it
+      {".#.", 0, 1, 3, {1, true, 0}},         // a point in front of the field is literal
+      {"L-. min", 0, 7, 7, {}},              // no "#": all literal
+      {"", 0, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.picture << " from " << c.from);
+    const console::PictureField field = console::find_field(c.picture, c.from);
+    EXPECT_EQ(field.start, c.start);
+    EXPECT_EQ(field.end, c.end);
+    EXPECT_EQ(field.found(), c.end > c.start);
+    if (!field.found()) continue;
+    EXPECT_EQ(field.length, c.shape.length());
+    EXPECT_EQ(field.shape.before, c.shape.before);
+    EXPECT_EQ(field.shape.point, c.shape.point);
+    EXPECT_EQ(field.shape.after, c.shape.after);
+  }
+  EXPECT_EQ(console::format_field(38770.5625f, console::find_field("####.#", 0).shape).view(),
+            "%38770.6");
 }
 
 // --- Pictures on the screen --------------------------------------------------------------------

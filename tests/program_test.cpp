@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "console/messages.h"
+#include "console/print_items.h"
 #include "console/runtime_error.h"
 #include "console/text_screen.h"
 #include "platform/memory_display.h"
@@ -549,7 +550,7 @@ TEST_F(ProgramTest, arithmetic_failure_ends_with_255_before_anything_runs) {
     system.stdout_console = c.stdout_console;
     bool ran = false;
     routine = [&] { ran = true; };
-    const int code = console::start_program(run_routine, failing_check);
+    const int code = console::start_program(run_routine, {.arithmetic_check = failing_check});
     EXPECT_EQ(255, code);
     EXPECT_FALSE(ran);
     EXPECT_EQ(0x9A02, console::current_error());

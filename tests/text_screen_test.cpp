@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/number_output.h"
+#include "console/print_items.h"
 #include "console/runtime_error.h"
 #include "tests/support/screen.h"
 
@@ -325,7 +326,7 @@ TEST(TextScreenClear, clears_all_rows_and_draws_the_bottom_row) {
     mark_screen(t.display);
     console::set_position(12, 40);
     console::set_color(c.foreground, c.background);
-    screen().key_line_shown = c.key_line_shown;
+    if (c.key_line_shown) console::toggle_key_line();
     console::clear_screen();
     for (int row = 1; row <= 24; ++row) {
       EXPECT_EQ(row_text(t.display, row), repeat(' ', 80)) << row;
@@ -343,19 +344,20 @@ TEST(TextScreenClear, clears_all_rows_and_draws_the_bottom_row) {
 TEST(TextScreenClear, draw_bottom_row_keeps_the_print_position) {
   TestScreen t;
   console::set_position(7, 81);
-  screen().key_line_shown = true;
+  console::toggle_key_line();
+  EXPECT_EQ(row_text(t.display, 25), key_line());
+  expect_position(t, 7, 81);
   console::draw_bottom_row();
   EXPECT_EQ(row_text(t.display, 25), key_line());
   expect_position(t, 7, 81);
-  screen().key_line_shown = false;
-  console::draw_bottom_row();
+  console::toggle_key_line();
   EXPECT_EQ(row_text(t.display, 25), repeat(' ', 80));
   expect_position(t, 7, 81);
 }
 
 TEST(TextScreenClear, key_line_at_40_columns_has_five_keys) {
   TestScreen t(ScreenSetup{.columns = 40});
-  screen().key_line_shown = true;
+  console::toggle_key_line();
   console::clear_screen();
   std::string expected;
   for (int key = 1; key <= 5; ++key) expected += std::to_string(key) + repeat(' ', 7);
@@ -628,6 +630,7 @@ TEST(TextScreenCursor, first_operation_from_the_bottom_row_leaves_the_cursor_on_
       {"fit_item with room", [] { console::fit_item(3); }},
       {"draw_bottom_row, blanks", [] { console::draw_bottom_row(); }},
       {"console_put of a bell", [] { console::console_put(0x07); }},
+      {"print_tab to the print column", [] { console::print_tab(9); }},  // writes no space
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -690,7 +693,7 @@ TEST(TextScreenCursor, screen_finish_shows_the_cursor_in_the_start_shape) {
     console::print_text("Ende", Ending::stay);
     console::show_cursor(console::CursorShape::insert);
     console::hide_cursor();
-    screen().key_line_shown = true;
+    console::toggle_key_line();
     console::screen_finish();
     EXPECT_TRUE(t.display.cursor_visible());
     EXPECT_EQ(t.display.cursor_lines(), c.shown);
@@ -761,7 +764,7 @@ TEST(TextScreenEcho, control_bytes_are_glyphs_and_the_prefix_acts) {
     TestScreen t;
     mark_screen(t.display);
     console::set_position(5, 10);
-    screen().echo_mode = true;
+    console::begin_line_input(true);
     for (const char byte : c.bytes) console::put_char(static_cast<std::uint8_t>(byte));
     EXPECT_EQ(row_text(t.display, 5).substr(9, c.row5.size()), c.row5) << screen_dump(t.display);
     expect_position(t, c.end_row, c.end_column);
@@ -773,7 +776,7 @@ TEST(TextScreenEcho, control_bytes_are_glyphs_and_the_prefix_acts) {
 TEST(TextScreenEcho, prefixed_backspace_stops_at_column_1_and_leaves_the_line_full_state) {
   TestScreen t;
   mark_screen(t.display);
-  screen().echo_mode = true;
+  console::begin_line_input(true);
   console::set_position(5, 1);
   console::write_text("\xFF\x08");
   EXPECT_EQ(t.display.cell(5, 1).character, ' ');
@@ -787,14 +790,14 @@ TEST(TextScreenEcho, prefixed_backspace_stops_at_column_1_and_leaves_the_line_fu
 TEST(TextScreenEcho, write_text_in_echo_mode_equals_put_char) {
   const std::string text = "a\x01\xFF\xFF\x09z\xFF\x08q\r\x1F";
   TestScreen bytewise;
-  screen().echo_mode = true;
+  console::begin_line_input(true);
   for (const char byte : text) console::put_char(static_cast<std::uint8_t>(byte));
   const std::string row1 = row_text(bytewise.display, 1);
   const std::string row2 = row_text(bytewise.display, 2);
   const int column = screen().column;
 
   TestScreen run;
-  screen().echo_mode = true;
+  console::begin_line_input(true);
   console::write_text(text);
   EXPECT_EQ(row_text(run.display, 1), row1);
   EXPECT_EQ(row_text(run.display, 2), row2);
@@ -904,12 +907,12 @@ TEST(TextScreenRedirected, stream_column_of_a_long_line_stays_full) {
 
 TEST(TextScreenRedirected, line_input_goes_to_the_screen) {
   TestScreen t(ScreenSetup{.stdout_console = false});
-  screen().line_input_active = true;
+  console::begin_line_input(true);
   console::print_text("echo", Ending::stay);
   EXPECT_EQ(row_text(t.display, 1), whole_row("echo"));
   EXPECT_EQ(t.system.stdout_bytes, "");
   expect_position(t, 1, 5);
-  screen().line_input_active = false;
+  console::end_line_input();
   console::print_text("out", Ending::end_line);
   EXPECT_EQ(t.system.stdout_bytes, "out\r\n");
   expect_position(t, 1, 5);
@@ -929,12 +932,12 @@ TEST(TextScreenRedirected, screen_operations_still_act_on_the_screen) {
 TEST(TextScreenRedirected, the_key_line_is_written_nowhere) {
   TestScreen t(ScreenSetup{.stdout_console = false});
   mark_screen(t.display);
-  screen().key_line_shown = true;
+  console::toggle_key_line();
   console::clear_screen();
   EXPECT_EQ(t.system.stdout_bytes, "");
   EXPECT_EQ(row_text(t.display, 25), repeat('.', 80));
   EXPECT_EQ(screen().stream_column, 1);
-  screen().line_input_active = true;  // the key line toggled during input reaches the screen
+  console::begin_line_input(true);  // the key line toggled during input reaches the screen
   console::draw_bottom_row();
   EXPECT_EQ(row_text(t.display, 25), key_line());
   EXPECT_EQ(t.system.stdout_bytes, "");
