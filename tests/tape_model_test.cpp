@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "console/runtime_error.h"
+#include "tests/support/long_double_winding.h"
 
 namespace {
 
@@ -367,25 +368,13 @@ TEST(TapeModelWinding, matches_long_double_winding) {
   int failures = 0;
   for (int count = 0; count <= 32767 && failures < 5; count += (count < 300 ? 1 : 997)) {
     for (const WindingGroup& group : calculator::winding_groups) {
-      volatile float diameter = group.start_diameter;
-      volatile float wound = 0.0f;
-      for (int turn = 1; turn <= count; ++turn) {
-        wound = static_cast<float>(static_cast<long double>(diameter) * calculator::circle_factor +
-                                   static_cast<long double>(wound));
-        diameter = static_cast<float>(static_cast<long double>(diameter) + group.growth);
-        if (turn == 1) {
-          diameter =
-              static_cast<float>(static_cast<long double>(diameter) + group.first_turn_extra);
-        }
-      }
+      const float wound = test_support::long_double_wind(group, count);
+      const test_support::LongDoubleMinutes minutes =
+          test_support::long_double_minutes(wound, 250.0f);
       const float model = calculator::wind_group(group, static_cast<float>(count));
-      const long double q =
-          static_cast<long double>(wound) / static_cast<long double>(calculator::length_per_minute);
-      const float run = static_cast<float>(q);
-      const float remaining = static_cast<float>(250.0L - q);
       if (bits_of(model) != bits_of(wound) ||
-          bits_of(calculator::minutes_run(model)) != bits_of(run) ||
-          bits_of(calculator::minutes_remaining(250.0f, model)) != bits_of(remaining)) {
+          bits_of(calculator::minutes_run(model)) != bits_of(minutes.run) ||
+          bits_of(calculator::minutes_remaining(250.0f, model)) != bits_of(minutes.remaining)) {
         ++failures;
         ADD_FAILURE() << "group " << int{group.number} << ", " << count << " turns: "
                       << bits_of(model) << " against " << bits_of(wound);
