@@ -44,14 +44,15 @@ constexpr auto row_pictures = std::to_array<Text>({
 // Row i of the page is the cassette row i: its picture starts with the row's label, and the rest
 // of it is the field and the unit of the rest picture, so that both numbers of a row line up.
 static_assert(row_pictures.size() == cassette_rows.size());
-static_assert([] {
+constexpr bool pictures_fit_rows() {
   for (std::size_t i = 0; i < row_pictures.size(); ++i) {
     const Text label = cassette_rows[i].label;
     if (!row_pictures[i].starts_with(label)) return false;
     if (row_pictures[i].substr(label.size()) != rest_picture.substr(label.size())) return false;
   }
   return true;
-}(), "a row picture does not fit its cassette row");
+}
+static_assert(pictures_fit_rows(), "a row picture does not fit its cassette row");
 
 // The header line: black on light grey from column 1 (the blanks of the tab too) to the end of
 // the header text, which starts in the tab column so that "Laufzeit" stands above the minutes

@@ -70,6 +70,7 @@ TEST(TapeModelTables, lengths_are_the_nearest_binary32) {
     float stored;
   };
   const auto& g = calculator::winding_groups;
+  // clang-format off
   const Case cases[] = {
       {"1.1", calculator::reading_factor},
       {"3.1415", calculator::circle_factor},
@@ -80,6 +81,7 @@ TEST(TapeModelTables, lengths_are_the_nearest_binary32) {
       {"30.1", g[3].start_diameter},   {"0.0254", g[3].growth}, {"0.074", g[3].first_turn_extra},
       {"30.1", g[4].start_diameter},   {"0.024", g[4].growth},  {"0.076", g[4].first_turn_extra},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.decimal);
     EXPECT_EQ(bits_of(c.stored), bits_of(decimal(c.decimal)));

@@ -82,6 +82,7 @@ TEST(TextScreenWriting, line_full_state_and_the_next_item) {
     int row, column;     // the print position afterwards
     std::string row2;    // what row 2 shows
   };
+  // clang-format off
   const Case cases[] = {
       {"non-empty text starts on the next line", [] { console::print_text("ab", Ending::stay); },
        2, 3, whole_row("ab")},
@@ -92,6 +93,7 @@ TEST(TextScreenWriting, line_full_state_and_the_next_item) {
       {"write_text wraps at the first glyph", [] { console::write_text("q"); }, 2, 2,
        whole_row("q")},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestScreen t;
@@ -124,6 +126,7 @@ TEST(TextScreenFitRule, item_starts_where_the_rule_puts_it) {
     int start_column;
     int end_row, end_column;  // the print position behind it
   };
+  // clang-format off
   const Case cases[] = {
       {1, 0, 1, 1, 1, 1},      // the empty item at column 1
       {40, 0, 1, 40, 1, 40},   // the empty item never starts a new line
@@ -138,6 +141,7 @@ TEST(TextScreenFitRule, item_starts_where_the_rule_puts_it) {
       {1, 100, 1, 1, 2, 21},   // at column 1 a longer item stays and wraps: 20 bytes on row 2
       {2, 100, 2, 1, 3, 21},   // not at column 1: a new line first, then it wraps
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "column " << c.column << ", length " << c.length);
     TestScreen t;
@@ -175,6 +179,7 @@ TEST(TextScreenFitRule, number_behind_a_14_byte_text_needs_its_text_and_blank_in
     bool next_line;  // the number starts on the next line
   };
   // The text ends at column + 13; the item " 1234 " needs 6 columns, "1.234568E+07" 14.
+  // clang-format off
   const Case cases[] = {
       {1, 1234.0f, false},
       {61, 1234.0f, false},        // text 61-74, item 75-80
@@ -182,6 +187,7 @@ TEST(TextScreenFitRule, number_behind_a_14_byte_text_needs_its_text_and_blank_in
       {53, 12345678.0f, false},    // text 53-66, item 67-80
       {54, 12345678.0f, true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "column " << c.column << ", value " << c.value);
     TestScreen t;
@@ -253,6 +259,7 @@ TEST(TextScreenTab, moves_to_the_column_by_writing_spaces) {
     int row, end_column;  // the print position afterwards
     int spaces;        // spaces written
   };
+  // clang-format off
   const Case cases[] = {
       {1, 8, 1, 8, 7},      // columns 1-7
       {8, 8, 1, 8, 0},      // there already
@@ -267,6 +274,7 @@ TEST(TextScreenTab, moves_to_the_column_by_writing_spaces) {
       {81, 8, 2, 8, 7},     // from the line-full state
       {3, 32767, 1, 47, 44},  // (32767 - 1) mod 80 + 1 = 47
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "column " << c.column << ", n " << c.n);
     TestScreen t;
@@ -449,6 +457,7 @@ TEST(TextScreenControl, control_bytes_act_and_the_rest_are_glyphs) {
     int cells_written;     // cells written for it
     int bells;
   };
+  // clang-format off
   const Case cases[] = {
       {5, 10, 0x07, 5, 10, 0, 1},   // the bell; the print position stays
       {5, 1, 0x09, 5, 9, 8, 0},     // tab to the next stop
@@ -479,6 +488,7 @@ TEST(TextScreenControl, control_bytes_act_and_the_rest_are_glyphs) {
       {5, 10, 0xFF, 5, 11, 1, 0},
       {5, 81, 0x01, 6, 2, 1, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "byte " << int{c.byte} << " at " << c.row << ","
                                     << c.column);
@@ -529,6 +539,7 @@ TEST(TextScreenRun, write_text_equals_put_char_byte_by_byte) {
     std::string text;
     int write_calls;  // of write_text's one-pass writing
   };
+  // clang-format off
   const Case cases[] = {
       {1, 1, "Laufzeit", 1},
       {3, 73, "12345678", 1},                // exactly to column 80
@@ -540,6 +551,7 @@ TEST(TextScreenRun, write_text_equals_put_char_byte_by_byte) {
       {5, 5, "", 0},
       {5, 5, "Z\x84hler \x9A" "berlauf \xFF\x80", 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(visible(c.text));
     TestScreen bytewise;
@@ -862,12 +874,14 @@ TEST(TextScreenRedirected, bytes_go_to_standard_output_with_crlf_line_ends) {
 }
 
 TEST(TextScreenRedirected, write_text_equals_put_char_byte_by_byte) {
+  // clang-format off
   const std::string texts[] = {
       "plain",
       std::string("a\0b\rc\nd\x07\x09\x1F" "e\x84", 13),
       repeat('x', 300) + "\r" + repeat('y', 20),  // longer than one buffer
       repeat('\r', 200),
   };
+  // clang-format on
   for (const auto& text : texts) {
     SCOPED_TRACE(visible(text.substr(0, 20)));
     TestScreen bytewise(ScreenSetup{.stdout_console = false});
@@ -978,6 +992,7 @@ TEST(TextScreenConsolePut, writes_as_a_teletype_at_the_print_position) {
     std::string row_text;  // the start row from the start column on, as many as given
     int bells;
   };
+  // clang-format off
   const Case cases[] = {
       {"glyphs", 3, 5, "Modul", 3, 10, "Modul.", 0},
       {"CR LF", 3, 5, "ab\r\ncd", 4, 3, "ab..", 0},
@@ -988,6 +1003,7 @@ TEST(TextScreenConsolePut, writes_as_a_teletype_at_the_print_position) {
       {"wraps at the right edge", 3, 79, "xyz", 4, 2, "xy", 0},
       {"other control bytes are glyphs", 3, 5, "\x1B\x09", 3, 7, "\x1B\x09.", 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestScreen t(ScreenSetup{.stdout_console = false});  // never redirected
