@@ -50,13 +50,13 @@ class WebDisplay final : public Display {
   void touch_rows(int top, int bottom);
 
   Page& page_;
-  std::array<Cell, width * height> cells_;   // row by row
-  std::array<bool, height> row_changed_{};   // drawn differently since the last flush
-  int cursor_row_ = 1;                       // 1..H
-  int cursor_column_ = 1;                    // 1..W
-  CursorLines cursor_lines_ = start_lines;   // shape while shown
-  bool cursor_visible_ = true;               // the cursor is shown
-  bool cursor_changed_ = true;               // moved, reshaped, shown or hidden since the flush
+  std::array<Cell, width * height> cells_;  // row by row
+  std::array<bool, height> row_changed_{};  // drawn differently since the last flush
+  int cursor_row_ = 1;                      // 1..H
+  int cursor_column_ = 1;                   // 1..W
+  CursorLines cursor_lines_ = start_lines;  // shape while shown
+  bool cursor_visible_ = true;              // the cursor is shown
+  bool cursor_changed_ = true;              // moved, reshaped, shown or hidden since the flush
 };
 
 }  // namespace platform

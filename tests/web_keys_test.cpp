@@ -88,11 +88,11 @@ TEST(WebKeys, characters_come_from_the_layout_and_scan_codes_from_the_place) {
 TEST(WebKeys, ctrl_with_a_letter_follows_the_layout) {
   check({
       {"KeyA", "a", ctrl, {{0x01, 0x1E}}},
-      {"KeyT", "t", ctrl, {{0x14, 0x14}}},        // the key line toggle
+      {"KeyT", "t", ctrl, {{0x14, 0x14}}},          // the key line toggle
       {"KeyC", "C", ctrl | shift, {{0x03, 0x2E}}},  // break
-      {"KeyY", "z", ctrl, {{0x1A, 0x15}}},        // German: Ctrl+Z where the US layout has Y
-      {"KeyQ", "a", ctrl, {{0x01, 0x10}}},        // French: A where the US layout has Q
-      {"KeyF", "\xD0\xB0", ctrl, {{0x06, 0x21}}},  // Russian а: the letter of the key's place, F
+      {"KeyY", "z", ctrl, {{0x1A, 0x15}}},          // German: Ctrl+Z where the US layout has Y
+      {"KeyQ", "a", ctrl, {{0x01, 0x10}}},          // French: A where the US layout has Q
+      {"KeyF", "\xD0\xB0", ctrl, {{0x06, 0x21}}},   // Russian а: the letter of the key's place, F
   });
 }
 

@@ -28,6 +28,13 @@ using platform::Keystroke;
 using platform::PageCell;
 using test_support::describe;
 
+const std::string report =
+    "\x9A"
+    "berlauf in Modul LORK     an Adresse ";
+const std::string press_any_key =
+    "Beliebige Taste zum Fortsetzen dr\x81"
+    "cken";
+
 // A page that keeps what it was given: the cells drawn, the cursor, the palette; and key events
 // that the test queues at once or lets arrive at the program's waits.
 class FakePage final : public platform::Page {
@@ -87,8 +94,8 @@ class FakePage final : public platform::Page {
   int waits = 0;
   int slept = 0;
   std::vector<std::string> notices;
-  std::deque<KeyEvent> queued;                      // waiting in the page's queue
-  std::deque<std::vector<KeyEvent>> arrivals;       // typed at the program's next waits
+  std::deque<KeyEvent> queued;                 // waiting in the page's queue
+  std::deque<std::vector<KeyEvent>> arrivals;  // typed at the program's next waits
   std::function<void()> during_sleep;
 };
 
@@ -317,9 +324,8 @@ TEST_F(WebRun, overflow_ends_after_the_pause_prompt_and_a_later_key) {
   EXPECT_EQ(page.slept, 100);
   EXPECT_EQ(page.row_text(1), test_support::whole_row("Z\x84hlwerkstand: 30000 "));
   EXPECT_EQ(page.row_text(3), test_support::whole_row(""));
-  EXPECT_EQ(page.row_text(4).substr(0, 38), "\x9A" "berlauf in Modul LORK     an Adresse ");
-  EXPECT_EQ(page.row_text(6),
-            test_support::whole_row("Beliebige Taste zum Fortsetzen dr\x81" "cken"));
+  EXPECT_EQ(page.row_text(4).substr(0, report.size()), report);
+  EXPECT_EQ(page.row_text(6), test_support::whole_row(press_any_key));
   EXPECT_TRUE(page.arrivals.empty()) << "the run waited for the key after the pause";
 }
 
