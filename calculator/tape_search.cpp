@@ -190,14 +190,6 @@ Calibration calibrate(const CassetteRow& row, std::span<const CalibrationPoint> 
     return console::subtract(Extended::from_float(run_at(point, ratio)),
                              Extended::from_float(point.minutes));
   };
-  const auto sum_of_squares = [&](RatioBits ratio) {
-    Extended sum{};
-    for (const CalibrationPoint& point : points) {
-      const Extended residual = residual_at(point, ratio);
-      sum = console::add(sum, console::multiply(residual, residual));
-    }
-    return sum;
-  };
 
   // Step 1: the ratios for which every point's count fits.
   RatioBits top = largest_ratio;
@@ -235,15 +227,28 @@ Calibration calibrate(const CassetteRow& row, std::span<const CalibrationPoint> 
   std::sort(starts.begin(), starts.end());
   starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
 
-  // Step 4: the first stretch with the least sum of squares.
+  // Step 4: the first stretch with the least sum of squares. Once a point lies above its time
+  // by a square as large as the least sum so far, no later stretch can do better (its residual
+  // only grows), so the sweep ends there; for contradictory points that saves most of it.
   std::size_t best = 0;
-  Extended best_sum = sum_of_squares(starts[0]);
-  for (std::size_t i = 1; i < starts.size(); ++i) {
-    const Extended sum = sum_of_squares(starts[i]);
-    if (console::compare_magnitude(sum, best_sum) < 0) {
+  std::optional<Extended> best_sum;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    Extended sum{};
+    std::optional<Extended> largest_above;  // the largest square of a positive residual
+    for (const CalibrationPoint& point : points) {
+      const Extended residual = residual_at(point, starts[i]);
+      const Extended square = console::multiply(residual, residual);
+      sum = console::add(sum, square);
+      if (!residual.negative && !residual.is_zero() &&
+          (!largest_above || console::compare_magnitude(square, *largest_above) > 0)) {
+        largest_above = square;
+      }
+    }
+    if (!best_sum || console::compare_magnitude(sum, *best_sum) < 0) {
       best = i;
       best_sum = sum;
     }
+    if (largest_above && console::compare_magnitude(*largest_above, *best_sum) >= 0) break;
   }
   // The whole stretch of ratios with the counts of the best one, which may reach beyond
   // low..high: from the last change of some point's count up to just before the next one.

@@ -99,8 +99,10 @@ struct Calibration {
 // which any point reaches its time every residual is negative and the sum of squares cannot
 // grow with K; above the largest K at which every point has passed its time it cannot shrink.
 // Between the two (found by bisection over the bit patterns) the K axis falls into stretches on
-// which no point's count changes; the stretch with the least sum is taken, the first of equal
-// ones. Only K whose counts fit in 16 bits for every point are considered.
+// which no point's count changes; they are swept upwards, and the stretch with the least sum is
+// taken, the first of equal ones. The sweep ends once some point lies above its time by a square
+// as large as that least sum, as no larger K can do better. Only K whose counts fit in 16 bits
+// for every point are considered.
 //
 // Raises runtime error 5 at ErrorSite::calibration_point without points, or for a point whose
 // reading is not positive or whose minutes are negative or not finite; error 5 at
