@@ -1,7 +1,7 @@
 // The cost of the searches in the tape model: where to stop on an L-960 for times spread over
 // its capacity, and calibrations from consistent points and from contradictory ones (the worst
-// case: the stretch of ratios to sweep spans many counts). Each search winds its group a few
-// times; wind_group's cost per call sets the figures.
+// case: the stretch of ratios to sweep spans many counts). Each search asks wind_group for a few
+// counts, which the model keeps once wound.
 #include <benchmark/benchmark.h>
 
 #include <vector>

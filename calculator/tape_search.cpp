@@ -143,7 +143,7 @@ constexpr RatioBits largest_ratio = 0x7F7F'FFFFu;  // the largest finite binary3
 
 float ratio_of(RatioBits bits) { return std::bit_cast<float>(bits); }
 
-// The minutes run of the row's group after each count, wound once each.
+// The minutes run of the row's group after each count, each computed once.
 class MinutesByCount {
  public:
   MinutesByCount(const CassetteRow& row, float minute_length)

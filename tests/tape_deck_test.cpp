@@ -131,10 +131,10 @@ TEST(TapeDeckDefaults, figures_equal_the_fixed_forms) {
                               1440.9f, 1441.0f, 29788.634765625f, 29788.63671875f, 0.4f,
                               -5.0f,   0.0f,    235.0f,           3.1e38f,         -3.1e38f};
   std::mt19937 random(14);
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     readings.push_back(static_cast<float>(random() % 20000000u) / 10000.0f);  // 0 .. 2000
   }
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 10000; ++i) {
     readings.push_back(static_cast<float>(random() % 30000000u) / 1000.0f);  // 0 .. 30000
   }
   for (const Deck& deck : decks) {

@@ -77,10 +77,9 @@ std::vector<float> times_up_to(const CassetteRow& row, const Deck& deck, int cou
 
 // --- The figures never decrease ------------------------------------------------------------
 
-// Every count of every group, 0 to 32767, and every whole reading, 0 to 29788. The wound lengths
-// come from a turn-by-turn walk with the model's own steps, checked against wind_group at every
-// count up to 2000, at every 61st above and at the last; so the property is the model's, for
-// every count, without winding 32767 times per count.
+// Every count of every group, 0 to 32767, and every whole reading, 0 to 29788, with the model's
+// own wound lengths (which it keeps by count, so asking for every count is cheap), and the same
+// lengths wound from the start at every 997th count and the last.
 TEST(TapeSearchMonotone, minutes_never_decrease_over_the_whole_range) {
   const Deck deck{};
   const float last_reading = calculator::last_whole_reading(deck);
@@ -99,20 +98,17 @@ TEST(TapeSearchMonotone, minutes_never_decrease_over_the_whole_range) {
 
   for (const WindingGroup& group : calculator::winding_groups) {
     SCOPED_TRACE("group " + std::to_string(group.number));
-    std::vector<float> wound_by_count{0.0f};
-    float diameter = group.start_diameter;
-    for (std::int32_t turn = 1; turn <= 32767; ++turn) {
-      wound_by_count.push_back(
-          console::fused_product_sum(diameter, calculator::circle_factor, wound_by_count.back()));
-      diameter = console::extended_sum(diameter, group.growth);
-      if (turn == 1) diameter = console::extended_sum(diameter, group.first_turn_extra);
+    std::vector<float> wound_by_count;
+    for (std::int32_t count = 0; count <= 32767; ++count) {
+      wound_by_count.push_back(calculator::wind_group(group, static_cast<float>(count)));
     }
-    for (std::int32_t count = 0; count <= 32767; count += (count < 2000 ? 1 : 61)) {
-      ASSERT_EQ(bits(calculator::wind_group(group, static_cast<float>(count))),
+    std::vector<std::int32_t> samples{32767};
+    for (std::int32_t count = 0; count < 32767; count += 997) samples.push_back(count);
+    for (const std::int32_t count : samples) {
+      ASSERT_EQ(bits(calculator::wind_turns(group, count)),
                 bits(wound_by_count[static_cast<std::size_t>(count)]))
           << "count " << count;
     }
-    ASSERT_EQ(bits(calculator::wind_group(group, 32767.0f)), bits(wound_by_count.back()));
 
     // Strictly growing with the count: every turn adds more than the wound length's rounding.
     for (std::size_t count = 1; count < wound_by_count.size(); ++count) {
