@@ -217,9 +217,9 @@ float minutes_remaining(float capacity, float wound, const Deck& deck) {
 
 float capacity_minutes(const CassetteRow& row, const Deck& deck) {
   check_deck_figure(deck.length_per_minute);
-  const console::Extended capacity = console::divide(
-      console::product(row.capacity, length_per_minute),
-      console::Extended::from_float(deck.length_per_minute));
+  const console::Extended capacity =
+      console::divide(console::product(row.capacity, length_per_minute),
+                      console::Extended::from_float(deck.length_per_minute));
   return minutes_figure(capacity);
 }
 
