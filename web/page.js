@@ -148,6 +148,7 @@
     if (!ended) return;
     ended = false;
     endLine.hidden = true;
+    fit();
     queue.length = 0;
     setState('running');
     endWait();
@@ -235,6 +236,7 @@
       notice.textContent = text;
       restartButton.hidden = false;
       endLine.hidden = false;
+      fit();
       setState('ended');
       return new Promise((resolve) => {
         endWait = resolve;
@@ -244,15 +246,20 @@
 
   // --- Size ------------------------------------------------------------------------------------
 
-  // The largest cells of the PC's 9:16 shape with which the screen and the lines below it fit.
+  // The largest cells of the PC's 9:16 shape with which the screen, its border and the lines
+  // below it fit the window: the frame's padding is 12 px, the border half a cell on each side,
+  // and each line below the screen comes after a gap of half a cell and 10 px. The key line's
+  // height depends on the width it is given, so the sizes are worked out twice.
   function fit() {
-    const below = keysLine.offsetHeight + 3 * 20 + 40; // the key line, the notice, the margins
-    const byHeight = (window.innerHeight - below) / rows;
-    const byWidth = ((window.innerWidth - 40) / columns) * (16 / 9);
-    const height = Math.min(byHeight, byWidth);
-    const cell = Math.max(8, Math.floor(height * 4) / 4);
-    frame.style.setProperty('--cell-h', cell + 'px');
-    frame.style.setProperty('--cell-w', (cell * 9) / 16 + 'px');
+    for (let pass = 0; pass < 2; pass++) {
+      const lines = [keysLine, endLine].filter((line) => !line.hidden);
+      const below = lines.reduce((sum, line) => sum + line.offsetHeight + 10, 0);
+      const byHeight = (window.innerHeight - 24 - below) / (rows + 1 + 0.5 * lines.length);
+      const byWidth = (window.innerWidth - 24) / ((columns * 9) / 16 + 1);
+      const cell = Math.max(8, Math.floor(Math.min(byHeight, byWidth) * 4) / 4);
+      frame.style.setProperty('--cell-h', cell + 'px');
+      frame.style.setProperty('--cell-w', (cell * 9) / 16 + 'px');
+    }
   }
   window.addEventListener('resize', fit);
   fit();
@@ -270,6 +277,7 @@
         : 'Das Programm ist ausgefallen: ' + what;
     restartButton.hidden = true;
     endLine.hidden = false;
+    fit();
     setState('failed');
   }
 

@@ -191,6 +191,25 @@ test('start screen', async () => {
   await tab.close();
 });
 
+test('the screen scales to the window and keeps the shape of 80 x 25 PC cells', async () => {
+  const tab = await openPage();
+  for (const [width, height] of [[1600, 900], [1024, 640], [800, 1000], [640, 400]]) {
+    await tab.setViewport({ width, height });
+    await tab.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done))));
+    const box = await tab.evaluate(() => {
+      const place = (element) => element.getBoundingClientRect();
+      const screen = place(document.getElementById('screen'));
+      const keys = place(document.getElementById('keys'));
+      return { width: screen.width, height: screen.height, right: screen.right, keys: keys.bottom };
+    });
+    const where = `window ${width} x ${height}`;
+    assert.ok(Math.abs(box.width / box.height - (80 * 9) / (25 * 16)) < 0.01, where);
+    assert.ok(box.right <= width && box.keys <= height, `${where}: the screen and keys fit`);
+    assert.ok(box.width >= Math.min(width, height * 1.8) * 0.75, `${where}: the screen fills it`);
+  }
+  await tab.close();
+});
+
 test('the page for 100, its colours and a screenshot', async () => {
   const tab = await openPage();
   await typeLine(tab, '100');
