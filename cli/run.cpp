@@ -1,0 +1,228 @@
+#include "cli/run.h"
+
+#include <array>
+#include <cassert>
+#include <optional>
+
+#include "calculator/tape_model.h"
+#include "cli/line_reader.h"
+#include "cli/reading.h"
+#include "console/messages.h"
+#include "console/runtime_error.h"
+#include "platform/cp437.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::string_view program_name = "spulenlauf";
+constexpr std::string_view not_a_number = "keine Zahl";
+
+// How much of standard input is read at a time.
+constexpr std::size_t input_chunk = 64 * 1024;
+
+// The length of the valid UTF-8 sequence of a printable character at `i`, or 0 where there is
+// none: a control byte, a stray continuation byte, an overlong form, a surrogate, or beyond
+// U+10FFFF.
+std::size_t printable_utf8_at(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char first = byte(i);
+  if (first < 0x20 || first == 0x7F) return 0;
+  if (first < 0x80) return 1;
+  std::size_t length = 0;
+  char32_t code = 0;
+  char32_t least = 0;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2, code = first & 0x1Fu, least = 0x80;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3, code = first & 0x0Fu, least = 0x800;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4, code = first & 0x07u, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3Fu);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  if (code >= 0x80 && code <= 0x9F) return 0;  // the C1 controls
+  return length;
+}
+
+// A runtime error's text, from the message table, in UTF-8.
+std::string error_text_utf8(std::uint8_t number) {
+  std::string text;
+  for (const char c : console::error_text(number)) {
+    text += platform::cp437_utf8(static_cast<std::uint8_t>(c));
+  }
+  return text;
+}
+
+// One run: the pending output, the error lines, and whether anything failed.
+class Run {
+ public:
+  explicit Run(Streams& streams) : streams_(streams) {}
+
+  std::string& out() { return pending_; }
+
+  // Hands the pending output on; false once the output is closed.
+  bool flush() {
+    if (!pending_.empty()) {
+      streams_.output.write(pending_);
+      pending_.clear();
+    }
+    return !streams_.output.closed();
+  }
+
+  // One error line about `input`, after the figures of everything before it.
+  void report(std::optional<std::size_t> line, std::string_view input, std::string_view what) {
+    failed_ = true;
+    flush();
+    std::string message(program_name);
+    message += ": ";
+    if (line) {
+      message += "Zeile ";
+      message += std::to_string(*line);
+      message += ": ";
+    }
+    message += "Zählwerkstand ";
+    message += quoted_input(input);
+    message += ": ";
+    message += what;
+    message += '\n';
+    streams_.errors.write(message);
+  }
+
+  // The figures of the reading in `input`, or its error reported. Nothing when it failed.
+  std::optional<std::vector<CassetteFigures>> figures(std::optional<std::size_t> line,
+                                                      std::string_view input, float& reading,
+                                                      std::span<const std::size_t> cassettes) {
+    try {
+      const std::optional<float> value = parse_reading(input);
+      if (!value) {
+        report(line, input, not_a_number);
+        return std::nullopt;
+      }
+      reading = *value;
+      return figures_for(reading, cassettes);
+    } catch (const console::RuntimeError& error) {
+      report(line, input, error_text_utf8(error.number));
+      return std::nullopt;
+    }
+  }
+
+  Streams& streams() { return streams_; }
+  int status() const { return failed_ ? exit_failure : exit_success; }
+
+ private:
+  Streams& streams_;
+  std::string pending_;  // output not yet handed on
+  bool failed_ = false;  // some input failed
+};
+
+// The readings of the request and, at each "-", of standard input, one at a time. False when
+// the output was closed on the way.
+bool write_readings(const Request& request, Run& run) {
+  const std::unique_ptr<ReadingsWriter> writer = make_readings_writer(request.output);
+  writer->begin(run.out());
+  auto one = [&](std::optional<std::size_t> line, std::string_view input) {
+    float reading = 0;
+    const auto figures = run.figures(line, input, reading, request.cassettes);
+    if (figures) writer->reading(run.out(), {input, reading, *figures});
+    return run.flush();
+  };
+
+  std::vector<char> buffer;
+  std::vector<InputLine> lines;
+  for (const std::string& argument : request.readings) {
+    if (argument != standard_input_argument) {
+      if (!one(std::nullopt, argument)) return false;
+      continue;
+    }
+    buffer.resize(input_chunk);
+    LineReader reader;
+    for (;;) {
+      const std::size_t count = run.streams().input.read(buffer.data(), buffer.size());
+      if (count == 0) break;
+      lines.clear();
+      reader.feed({buffer.data(), count}, lines);
+      for (const InputLine& line : lines) {
+        if (!one(line.number, line.text)) return false;
+      }
+    }
+    if (const std::optional<InputLine> last = reader.finish()) {
+      if (!one(last->number, last->text)) return false;
+    }
+  }
+  writer->end(run.out());
+  return run.flush();
+}
+
+// The table, line by line. False when the output was closed on the way.
+bool write_table(const Request& request, Run& run) {
+  std::vector<std::size_t> columns = request.cassettes;
+  if (columns.empty()) {
+    for (std::size_t row = 0; row < calculator::cassette_rows.size(); ++row) columns.push_back(row);
+  }
+  const TableGrid grid(request.range);
+  const std::unique_ptr<TableWriter> writer = make_table_writer(request.output, columns);
+  writer->begin(run.out());
+  std::vector<std::optional<float>> cells(columns.size());
+  for (std::size_t index = 0;; ++index) {
+    const std::optional<std::string> text = grid.reading(index);
+    if (!text) break;
+    float reading = 0;
+    const auto figures = run.figures(std::nullopt, *text, reading, columns);
+    if (!figures) break;  // beyond the model: no later line can be computed either
+    bool any = false;
+    for (std::size_t i = 0; i < figures->size(); ++i) {
+      const CassetteFigures& cell = (*figures)[i];
+      cells[i] = cell.past_end() ? std::nullopt : std::optional<float>(cell.minutes_run);
+      any = any || cells[i].has_value();
+    }
+    if (!any && grid.open_ended()) break;
+    writer->line(run.out(), {*text, cells});
+    if (!run.flush()) return false;
+  }
+  writer->end(run.out());
+  return run.flush();
+}
+
+}  // namespace
+
+int run_request(const Request& request, Streams& streams) {
+  Run run(streams);
+  switch (request.mode) {
+    case Request::Mode::readings:
+      write_readings(request, run);
+      break;
+    case Request::Mode::table:
+      write_table(request, run);
+      break;
+  }
+  return run.status();
+}
+
+std::string quoted_input(std::string_view input) {
+  constexpr char hex[] = "0123456789ABCDEF";
+  std::string quoted = "„";
+  for (std::size_t i = 0; i < input.size();) {
+    const std::size_t length = printable_utf8_at(input, i);
+    if (length > 0) {
+      quoted += input.substr(i, length);
+      i += length;
+    } else {
+      const auto byte = static_cast<unsigned char>(input[i]);
+      quoted += "\\x";
+      quoted += hex[byte >> 4];
+      quoted += hex[byte & 0xF];
+      ++i;
+    }
+  }
+  quoted += "“";
+  return quoted;
+}
+
+}  // namespace cli
