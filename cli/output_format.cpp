@@ -51,18 +51,18 @@ class TextWriter final : public ReadingsWriter {
 
   void begin(std::string&) override {}
 
-  void reading(std::string& out, const ReadingResult& result) override {
+  void add(std::string& out, const ReadingResult& result) override {
     if (!first_) out += '\n';
     first_ = false;
     out += "Zählwerkstand: ";
     out += reading_text(result.reading);
     out += '\n';
-    const std::size_t hm_run = hours_minutes_ ? gap.size() + run_hm_width : 0;
-    const std::size_t hm_remaining = hours_minutes_ ? gap.size() + remaining_hm_width : 0;
+    // The headings stand over the minutes; the hours and minutes beside them need none.
     out += std::string(5 + gap.size(), ' ');
-    out += right("Laufzeit", run_width + 4 + hm_run);
+    out += right("Laufzeit", run_width + 4);
+    if (hours_minutes_) out += std::string(gap.size() + run_hm_width, ' ');
     out += gap;
-    out += right("Restzeit", remaining_width + 4 + hm_remaining);
+    out += right("Restzeit", remaining_width + 4);
     out += '\n';
     for (const CassetteFigures& figures : result.cassettes) {
       out += label_of(figures);
@@ -112,7 +112,7 @@ class CsvWriter final : public ReadingsWriter {
     out += csv_record_end;
   }
 
-  void reading(std::string& out, const ReadingResult& result) override {
+  void add(std::string& out, const ReadingResult& result) override {
     const std::string input = csv_field(result.input, dialect_);
     for (const CassetteFigures& figures : result.cassettes) {
       out += input;
@@ -140,7 +140,7 @@ class JsonWriter final : public ReadingsWriter {
  public:
   void begin(std::string& out) override { out += "[\n"; }
 
-  void reading(std::string& out, const ReadingResult& result) override {
+  void add(std::string& out, const ReadingResult& result) override {
     if (!first_) out += ",\n";
     first_ = false;
     out += "  {\"input\": ";

@@ -44,6 +44,8 @@ enum class Format : std::uint8_t {
 struct CsvDialect {
   char separator;      // between fields
   char decimal_point;  // in every figure
+
+  bool operator==(const CsvDialect&) const = default;
 };
 inline constexpr CsvDialect csv_international{',', '.'};
 inline constexpr CsvDialect csv_german{';', ','};  // what German spreadsheets read
@@ -52,6 +54,8 @@ struct OutputOptions {
   Format format = Format::text;
   CsvDialect csv = csv_international;  // for Format::csv
   bool hours_minutes = false;          // text: each time also as hours and minutes
+
+  bool operator==(const OutputOptions&) const = default;
 };
 
 // A minutes value as the page's field "####.#" shows it, without the field's leading blanks and
@@ -88,15 +92,19 @@ struct ReadingResult {
   std::span<const CassetteFigures> cassettes;  // the rows, in the order to show
 };
 
-// Writes the readings of one run in one format. begin comes first, then reading for each reading
-// that was computed, then end; each appends its bytes to `out`. A failed reading writes nothing.
-class ReadingsWriter {
+// Writes the records of one run in one format: begin comes first, then add for each record,
+// then end; each appends its bytes to `out`, so that the caller decides when they go out.
+template <class Record>
+class RecordWriter {
  public:
-  virtual ~ReadingsWriter() = default;
+  virtual ~RecordWriter() = default;
   virtual void begin(std::string& out) = 0;
-  virtual void reading(std::string& out, const ReadingResult& result) = 0;
+  virtual void add(std::string& out, const Record& record) = 0;
   virtual void end(std::string& out) = 0;
 };
+
+// A record for each reading that was computed; a failed reading writes nothing.
+using ReadingsWriter = RecordWriter<ReadingResult>;
 
 std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& options);
 

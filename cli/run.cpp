@@ -6,6 +6,7 @@
 
 #include "calculator/tape_model.h"
 #include "cli/line_reader.h"
+#include "cli/printable.h"
 #include "cli/reading.h"
 #include "console/messages.h"
 #include "console/runtime_error.h"
@@ -20,36 +21,6 @@ constexpr std::string_view not_a_number = "keine Zahl";
 
 // How much of standard input is read at a time.
 constexpr std::size_t input_chunk = 64 * 1024;
-
-// The length of the valid UTF-8 sequence of a printable character at `i`, or 0 where there is
-// none: a control byte, a stray continuation byte, an overlong form, a surrogate, or beyond
-// U+10FFFF.
-std::size_t printable_utf8_at(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char first = byte(i);
-  if (first < 0x20 || first == 0x7F) return 0;
-  if (first < 0x80) return 1;
-  std::size_t length = 0;
-  char32_t code = 0;
-  char32_t least = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2, code = first & 0x1Fu, least = 0x80;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3, code = first & 0x0Fu, least = 0x800;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4, code = first & 0x07u, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3Fu);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  if (code >= 0x80 && code <= 0x9F) return 0;  // the C1 controls
-  return length;
-}
 
 // A runtime error's text, from the message table, in UTF-8.
 std::string error_text_utf8(std::uint8_t number) {
@@ -130,7 +101,7 @@ bool write_readings(const Request& request, Run& run) {
   auto one = [&](std::optional<std::size_t> line, std::string_view input) {
     float reading = 0;
     const auto figures = run.figures(line, input, reading, request.cassettes);
-    if (figures) writer->reading(run.out(), {input, reading, *figures});
+    if (figures) writer->add(run.out(), {input, reading, *figures});
     return run.flush();
   };
 
@@ -183,7 +154,7 @@ bool write_table(const Request& request, Run& run) {
       any = any || cells[i].has_value();
     }
     if (!any && grid.open_ended()) break;
-    writer->line(run.out(), {*text, cells});
+    writer->add(run.out(), {*text, cells});
     if (!run.flush()) return false;
   }
   writer->end(run.out());
@@ -205,24 +176,6 @@ int run_request(const Request& request, Streams& streams) {
   return run.status();
 }
 
-std::string quoted_input(std::string_view input) {
-  constexpr char hex[] = "0123456789ABCDEF";
-  std::string quoted = "„";
-  for (std::size_t i = 0; i < input.size();) {
-    const std::size_t length = printable_utf8_at(input, i);
-    if (length > 0) {
-      quoted += input.substr(i, length);
-      i += length;
-    } else {
-      const auto byte = static_cast<unsigned char>(input[i]);
-      quoted += "\\x";
-      quoted += hex[byte >> 4];
-      quoted += hex[byte & 0xF];
-      ++i;
-    }
-  }
-  quoted += "“";
-  return quoted;
-}
+std::string quoted_input(std::string_view input) { return "„" + printable(input) + "“"; }
 
 }  // namespace cli

@@ -36,6 +36,8 @@ struct Request {
   std::vector<std::string> readings;  // Mode::readings: as typed, in order; "-" reads the lines
                                       // of standard input at that place
   TableRange range;                   // Mode::table
+
+  bool operator==(const Request&) const = default;
 };
 
 // Where bytes go. A stream that can no longer be written (its reader has gone) says so, and the
@@ -71,9 +73,8 @@ inline constexpr int exit_usage = 2;    // the command line was wrong: nothing w
 // the way (then the run stops there, without a word).
 int run_request(const Request& request, Streams& streams);
 
-// How an error line names an input: in German quotation marks, with every byte that is not
-// printable UTF-8 (control bytes, invalid sequences) written as \xNN, so the line stays one
-// valid UTF-8 line: quoted_input("12 x") -> "„12 x“", quoted_input("1\0") -> "„1\x00“".
+// How an error line names an input: printable, in German quotation marks.
+//   quoted_input("12 x") -> "„12 x“", quoted_input("1\0") -> "„1\x00“".
 std::string quoted_input(std::string_view input);
 
 }  // namespace cli

@@ -50,7 +50,7 @@ class TextTableWriter final : public TableWriter {
 
   void begin(std::string& out) override { header(out); }
 
-  void line(std::string& out, const TableLine& line) override {
+  void add(std::string& out, const TableLine& line) override {
     if (lines_ > 0 && lines_ % table_lines_per_page == 0) {
       out += '\n';
       header(out);
@@ -92,7 +92,7 @@ class CsvTableWriter final : public TableWriter {
     out += "\r\n";
   }
 
-  void line(std::string& out, const TableLine& line) override {
+  void add(std::string& out, const TableLine& line) override {
     out += csv_figure(line.reading, dialect_);
     for (const std::optional<float>& minutes : line.minutes_run) {
       out += dialect_.separator;
@@ -116,7 +116,7 @@ class JsonTableWriter final : public TableWriter {
 
   void begin(std::string& out) override { out += "["; }
 
-  void line(std::string& out, const TableLine& line) override {
+  void add(std::string& out, const TableLine& line) override {
     out += first_ ? "\n" : ",\n";
     first_ = false;
     out += "  {\"reading\": ";

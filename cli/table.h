@@ -29,7 +29,9 @@ namespace cli {
 // A decimal number of the table's range: units x 10^-decimals.
 struct TableNumber {
   std::int64_t units = 0;  // the digits as a whole number, with the sign
-  int decimals = 0;        // 0..max_decimals
+  int decimals = 0;        // 0..table_max_decimals
+
+  bool operator==(const TableNumber&) const = default;
 };
 
 // The most decimals a number of the range may have, and the most digits before its point: with
@@ -47,6 +49,8 @@ struct TableRange {
   std::optional<TableNumber> to;    // the last reading shown; none: up to where every cassette
                                     // of the table has run past its end
   TableNumber step{50, 0};          // between lines; above zero
+
+  bool operator==(const TableRange&) const = default;
 };
 
 // The reading texts of the table's lines.
@@ -74,14 +78,8 @@ struct TableLine {
   std::span<const std::optional<float>> minutes_run;  // one per column
 };
 
-// Writes a table in one format; begin first, then line for each line, then end.
-class TableWriter {
- public:
-  virtual ~TableWriter() = default;
-  virtual void begin(std::string& out) = 0;
-  virtual void line(std::string& out, const TableLine& line) = 0;
-  virtual void end(std::string& out) = 0;
-};
+// A record for each line of the table.
+using TableWriter = RecordWriter<TableLine>;
 
 // The header repeats after this many lines of the text table, so that each printed page has one.
 inline constexpr std::size_t table_lines_per_page = 60;

@@ -1,0 +1,44 @@
+#include "app/standard_streams.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace app {
+
+std::size_t DescriptorInput::read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return 0;  // an input that cannot be read has ended
+  }
+}
+
+void DescriptorOutput::write(std::string_view bytes) {
+  while (!closed_ && !bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      closed_ = true;
+    }
+  }
+}
+
+int run_on_standard_streams(const cli::Request& request) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGPIPE, &action, nullptr);
+
+  DescriptorInput input(STDIN_FILENO);
+  DescriptorOutput output(STDOUT_FILENO);
+  DescriptorOutput errors(STDERR_FILENO);
+  cli::Streams streams{input, output, errors};
+  return cli::run_request(request, streams);
+}
+
+}  // namespace app
