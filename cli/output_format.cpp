@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "calculator/tape_model.h"
+#include "cli/texts.h"
 #include "console/number_output.h"
 
 namespace cli {
@@ -43,7 +44,6 @@ constexpr std::size_t remaining_width = 8;
 constexpr std::size_t run_hm_width = 6;
 constexpr std::size_t remaining_hm_width = 7;
 constexpr std::string_view gap = "  ";
-constexpr std::string_view past_end_remark = "Bandende überschritten";
 
 class TextWriter final : public ReadingsWriter {
  public:
@@ -54,15 +54,16 @@ class TextWriter final : public ReadingsWriter {
   void add(std::string& out, const ReadingResult& result) override {
     if (!first_) out += '\n';
     first_ = false;
-    out += "Zählwerkstand: ";
+    out += texts::reading;
+    out += ": ";
     out += reading_text(result.reading);
     out += '\n';
     // The headings stand over the minutes; the hours and minutes beside them need none.
     out += std::string(5 + gap.size(), ' ');
-    out += right("Laufzeit", run_width + 4);
+    out += right(texts::minutes_run, run_width + 1 + texts::minutes.size());
     if (hours_minutes_) out += std::string(gap.size() + run_hm_width, ' ');
     out += gap;
-    out += right("Restzeit", remaining_width + 4);
+    out += right(texts::minutes_remaining, remaining_width + 1 + texts::minutes.size());
     out += '\n';
     for (const CassetteFigures& figures : result.cassettes) {
       out += label_of(figures);
@@ -72,7 +73,7 @@ class TextWriter final : public ReadingsWriter {
       time_columns(out, figures.minutes_remaining, remaining_width, remaining_hm_width);
       if (figures.past_end()) {
         out += gap;
-        out += past_end_remark;
+        out += texts::past_end;
       }
       out += '\n';
     }
@@ -83,7 +84,8 @@ class TextWriter final : public ReadingsWriter {
  private:
   void time_columns(std::string& out, float minutes, std::size_t width, std::size_t hm_width) {
     out += right(minutes_text(minutes), width);
-    out += " min";
+    out += ' ';
+    out += texts::minutes;
     if (hours_minutes_) {
       out += gap;
       out += right(hours_minutes_text(minutes), hm_width);
@@ -103,8 +105,13 @@ class CsvWriter final : public ReadingsWriter {
   explicit CsvWriter(CsvDialect dialect) : dialect_(dialect) {}
 
   void begin(std::string& out) override {
-    const std::string_view header[] = {"Zählwerkstand", "Kassette", "Laufzeit (min)",
-                                       "Restzeit (min)", "Bandende überschritten"};
+    const auto in_minutes = [](std::string_view what) {
+      return std::string(what) + " (" + std::string(texts::minutes) + ")";
+    };
+    const std::string header[] = {std::string(texts::reading), std::string(texts::cassette),
+                                  in_minutes(texts::minutes_run),
+                                  in_minutes(texts::minutes_remaining),
+                                  std::string(texts::past_end)};
     for (std::size_t i = 0; i < std::size(header); ++i) {
       if (i > 0) out += dialect_.separator;
       out += csv_field(header[i], dialect_);

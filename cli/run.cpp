@@ -8,6 +8,7 @@
 #include "cli/line_reader.h"
 #include "cli/printable.h"
 #include "cli/reading.h"
+#include "cli/texts.h"
 #include "console/messages.h"
 #include "console/runtime_error.h"
 #include "platform/cp437.h"
@@ -17,7 +18,6 @@ namespace cli {
 namespace {
 
 constexpr std::string_view program_name = "spulenlauf";
-constexpr std::string_view not_a_number = "keine Zahl";
 
 // How much of standard input is read at a time.
 constexpr std::size_t input_chunk = 64 * 1024;
@@ -30,6 +30,12 @@ std::string error_text_utf8(std::uint8_t number) {
   }
   return text;
 }
+
+// A reading that was computed.
+struct Computed {
+  float reading;                           // the value of the text
+  std::vector<CassetteFigures> cassettes;  // its rows
+};
 
 // One run: the pending output, the error lines, and whether anything failed.
 class Run {
@@ -54,11 +60,13 @@ class Run {
     std::string message(program_name);
     message += ": ";
     if (line) {
-      message += "Zeile ";
+      message += texts::line;
+      message += ' ';
       message += std::to_string(*line);
       message += ": ";
     }
-    message += "Zählwerkstand ";
+    message += texts::reading;
+    message += ' ';
     message += quoted_input(input);
     message += ": ";
     message += what;
@@ -66,18 +74,16 @@ class Run {
     streams_.errors.write(message);
   }
 
-  // The figures of the reading in `input`, or its error reported. Nothing when it failed.
-  std::optional<std::vector<CassetteFigures>> figures(std::optional<std::size_t> line,
-                                                      std::string_view input, float& reading,
-                                                      std::span<const std::size_t> cassettes) {
+  // The reading in `input` and its figures, or its error reported. Nothing when it failed.
+  std::optional<Computed> compute(std::optional<std::size_t> line, std::string_view input,
+                                  std::span<const std::size_t> cassettes) {
     try {
-      const std::optional<float> value = parse_reading(input);
-      if (!value) {
-        report(line, input, not_a_number);
+      const std::optional<float> reading = parse_reading(input);
+      if (!reading) {
+        report(line, input, texts::not_a_number);
         return std::nullopt;
       }
-      reading = *value;
-      return figures_for(reading, cassettes);
+      return Computed{*reading, figures_for(*reading, cassettes)};
     } catch (const console::RuntimeError& error) {
       report(line, input, error_text_utf8(error.number));
       return std::nullopt;
@@ -99,9 +105,8 @@ bool write_readings(const Request& request, Run& run) {
   const std::unique_ptr<ReadingsWriter> writer = make_readings_writer(request.output);
   writer->begin(run.out());
   auto one = [&](std::optional<std::size_t> line, std::string_view input) {
-    float reading = 0;
-    const auto figures = run.figures(line, input, reading, request.cassettes);
-    if (figures) writer->add(run.out(), {input, reading, *figures});
+    const std::optional<Computed> computed = run.compute(line, input, request.cassettes);
+    if (computed) writer->add(run.out(), {input, computed->reading, computed->cassettes});
     return run.flush();
   };
 
@@ -144,12 +149,11 @@ bool write_table(const Request& request, Run& run) {
   for (std::size_t index = 0;; ++index) {
     const std::optional<std::string> text = grid.reading(index);
     if (!text) break;
-    float reading = 0;
-    const auto figures = run.figures(std::nullopt, *text, reading, columns);
-    if (!figures) break;  // beyond the model: no later line can be computed either
+    const std::optional<Computed> computed = run.compute(std::nullopt, *text, columns);
+    if (!computed) break;  // beyond the model: no later line can be computed either
     bool any = false;
-    for (std::size_t i = 0; i < figures->size(); ++i) {
-      const CassetteFigures& cell = (*figures)[i];
+    for (std::size_t i = 0; i < computed->cassettes.size(); ++i) {
+      const CassetteFigures& cell = computed->cassettes[i];
       cells[i] = cell.past_end() ? std::nullopt : std::optional<float>(cell.minutes_run);
       any = any || cells[i].has_value();
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calculator/tape_model.h"
+#include "cli/texts.h"
 
 namespace cli {
 
@@ -29,8 +30,8 @@ std::vector<std::string_view> labels_of(std::span<const std::size_t> columns) {
 
 // --- text ----------------------------------------------------------------------------------
 
-constexpr std::string_view reading_heading = "Zählwerkstand";
-constexpr std::size_t reading_width = 13;  // the columns of the heading "Zählwerkstand"
+constexpr std::string_view reading_heading = texts::reading;
+constexpr std::size_t reading_width = texts::reading_columns;  // as wide as its heading
 constexpr std::size_t cell_width = 8;      // a blank at least, then "L-125" or "250.0"
 static_assert(reading_width + calculator::cassette_row_count * cell_width <= 80);
 
