@@ -1,9 +1,13 @@
 #include "app/standard_streams.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "console/standard_output.h"
+#include "platform/null_display.h"
+#include "platform/null_keyboard.h"
+#include "platform/posix_system.h"
 
 namespace app {
 
@@ -14,6 +18,10 @@ std::size_t DescriptorInput::read(char* buffer, std::size_t size) {
     if (errno != EINTR) return 0;  // an input that cannot be read has ended
   }
 }
+
+void StandardOutput::write(std::string_view bytes) { console::write_standard_output_bytes(bytes); }
+
+bool StandardOutput::closed() const { return console::standard_output_failed(); }
 
 void DescriptorOutput::write(std::string_view bytes) {
   while (!closed_ && !bytes.empty()) {
@@ -29,13 +37,13 @@ void DescriptorOutput::write(std::string_view bytes) {
 }
 
 int run_on_standard_streams(const cli::Request& request) {
-  struct sigaction action = {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGPIPE, &action, nullptr);
+  platform::NullDisplay display;
+  platform::NullKeyboard keyboard;
+  platform::PosixSystem system;  // ignores SIGPIPE
+  platform::install({&display, &keyboard, &system});
 
   DescriptorInput input(STDIN_FILENO);
-  DescriptorOutput output(STDOUT_FILENO);
+  StandardOutput output;
   DescriptorOutput errors(STDERR_FILENO);
   cli::Streams streams{input, output, errors};
   return cli::run_request(request, streams);

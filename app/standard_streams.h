@@ -1,8 +1,9 @@
-// The process's standard streams for the command-line modes: standard input read in large
-// pieces, standard output and standard error written through, each in one place.
+// The process's standard streams for the command line's figures: standard input read in large
+// pieces, standard output through the program's one writer of it (console/standard_output),
+// standard error written through.
 //
-// A write that fails (the reader of a pipe has gone: EPIPE, since SIGPIPE is ignored; a full
-// disk) closes the stream for the rest of the run, and the run then ends quietly.
+// Once a write to standard output has failed (its reader has gone: EPIPE, as SIGPIPE is ignored;
+// a full disk) the output counts as closed, and the run then ends quietly.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,14 @@ class DescriptorInput final : public cli::InputStream {
   int fd_;  // the descriptor read
 };
 
+// Standard output, through the one writer; the platform services must be installed.
+class StandardOutput final : public cli::OutputStream {
+ public:
+  void write(std::string_view bytes) override;
+  bool closed() const override;
+};
+
+// Standard error, or another descriptor written directly.
 class DescriptorOutput final : public cli::OutputStream {
  public:
   explicit DescriptorOutput(int fd) : fd_(fd) {}
@@ -32,8 +41,8 @@ class DescriptorOutput final : public cli::OutputStream {
   bool closed_ = false;  // a write failed: nothing more is written
 };
 
-// Carries out `request` on the process's standard input, output and error, with SIGPIPE
-// ignored; returns the exit status.
+// Carries out `request` on the process's standard input, output and error, with the POSIX
+// services installed (SIGPIPE ignored) and no display or keyboard; returns the exit status.
 int run_on_standard_streams(const cli::Request& request);
 
 }  // namespace app

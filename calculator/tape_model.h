@@ -66,9 +66,6 @@ struct CassetteRow {
   std::uint8_t group;               // number of its winding group
 };
 
-inline constexpr std::size_t winding_group_count = 5;
-inline constexpr std::size_t cassette_row_count = 7;
-
 // A winding group from the bits of its three lengths.
 constexpr WindingGroup group_row(std::uint8_t number, std::optional<float> limit,
                                  std::uint32_t start_diameter, std::uint32_t growth,
@@ -79,27 +76,32 @@ constexpr WindingGroup group_row(std::uint8_t number, std::optional<float> limit
 
 // Winding groups in the order in which they are evaluated. Each length is the binary32 nearest
 // to the decimal in the comment (a test converts the decimals again and compares).
-inline constexpr std::array<WindingGroup, winding_group_count> winding_groups{{
+// clang-format off
+inline constexpr auto winding_groups = std::to_array<WindingGroup>({
     // number, limit, bits of: start diameter, growth per turn, first-turn extra
     group_row(1, 396.0f, 0x424F999Au, 0x3D23D70Au, 0x3CA3D70Au),        // 51.9  0.04    0.02
     group_row(2, 886.0f, 0x41F0CCCDu, 0x3D23D70Au, 0x3D75C28Fu),        // 30.1  0.04    0.06
     group_row(3, 1286.0f, 0x41F0CCCDu, 0x3CED9168u, 0x3D916873u),       // 30.1  0.029   0.071
     group_row(4, 1441.0f, 0x41F0CCCDu, 0x3CD013A9u, 0x3D978D50u),       // 30.1  0.0254  0.074
     group_row(5, std::nullopt, 0x41F0CCCDu, 0x3CC49BA6u, 0x3D9BA5E3u),  // 30.1  0.024   0.076
-}};
-static_assert(winding_groups.size() == winding_group_count);
+});
+// clang-format on
+inline constexpr std::size_t winding_group_count = winding_groups.size();
 
-// The cassette table in display order.
-inline constexpr std::array<CassetteRow, cassette_row_count> cassette_rows{{
-    {"L-125", 30.0f, 236.0f, 1},        // L-125
-    {"L-250", 65.0f, std::nullopt, 1},  // L-250
-    {"L-370", 95.0f, 726.0f, 2},        // L-370
-    {"L-500", 130.0f, std::nullopt, 2}, // L-500
-    {"L-750", 195.0f, std::nullopt, 3}, // L-750
-    {"L-830", 215.0f, std::nullopt, 4}, // L-830
-    {"L-960", 250.0f, std::nullopt, 5}, // L-960
-}};
-static_assert(cassette_rows.size() == cassette_row_count);
+// The cassette table in display order: one row per cassette length of the result page. The main
+// loop's row pictures follow it row by row (it checks that each starts with the row's label).
+// clang-format off
+inline constexpr auto cassette_rows = std::to_array<CassetteRow>({
+    {"L-125",  30.0f,  236.0f,       1},  // L-125
+    {"L-250",  65.0f,  std::nullopt, 1},  // L-250
+    {"L-370",  95.0f,  726.0f,       2},  // L-370
+    {"L-500",  130.0f, std::nullopt, 2},  // L-500
+    {"L-750",  195.0f, std::nullopt, 3},  // L-750
+    {"L-830",  215.0f, std::nullopt, 4},  // L-830
+    {"L-960",  250.0f, std::nullopt, 5},  // L-960
+});
+// clang-format on
+inline constexpr std::size_t cassette_row_count = cassette_rows.size();
 
 // Every group's number is its place in the table, and every row names an existing group, with
 // the rows of a group following each other in group order.

@@ -10,14 +10,14 @@
 
 namespace console {
 
-// The numbers of this system.
+// The numbers of this system; their texts are in the message table (console/messages).
 enum ErrorNumber : std::uint8_t {
-  illegal_function_call = 5,  // "Unzulässiger Funktionsaufruf": an argument out of range
-  overflow = 6,               // "Überlauf"
-  out_of_memory = 7,          // "Speicherkapazität reicht nicht aus"
-  division_by_zero = 11,      // "Division durch Null"
-  type_mismatch = 13,         // "Unverträgliche Datentypen": a type suffix that does not fit
-  input_past_end = 62,        // "Eingabe nach Dateiende": redirected input has ended
+  illegal_function_call = 5,  // a console operation got an argument out of its range
+  overflow = 6,               // a result beyond its type's range
+  out_of_memory = 7,          // not enough memory
+  division_by_zero = 11,      // a division by zero
+  type_mismatch = 13,         // a type suffix that does not fit, a text under a number picture
+  input_past_end = 62,        // redirected input has ended
 };
 
 // Where an error was raised. The error report shows it after " an Adresse " as XXXX:XXXX: the
