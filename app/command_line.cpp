@@ -42,7 +42,7 @@ struct Option {
   char short_name;              // 'h' for "-h", or 0 when there is none
   std::string_view value_name;  // "KASSETTE" for an option with a value; empty: none
   UsageFault (*apply)(Parse&, std::string_view value);  // what the option sets
-  std::string_view help;        // its line in the usage text
+  std::string_view help;                                // its line in the usage text
 };
 
 UsageFault ask_for_help(Parse& parse, std::string_view) {
@@ -141,9 +141,12 @@ UsageFault set_step(Parse& parse, std::string_view value) {
 }
 
 // The options, in the order the usage text lists them.
+// clang-format off
 constexpr std::array options{
-    Option{"--help", 'h', "", ask_for_help, "diese Hilfe zeigen und beenden"},            // help
-    Option{"--version", 'V', "", ask_for_version, "Name und Version zeigen und beenden"},  // version
+    Option{"--help", 'h', "", ask_for_help,  // the usage text
+           "diese Hilfe zeigen und beenden"},
+    Option{"--version", 'V', "", ask_for_version,  // name and version
+           "Name und Version zeigen und beenden"},
     Option{"--cassette", 'c', "KASSETTE", choose_cassette,  // the cassettes to show
            "diese Kassette zeigen (L-750, l750, 750), mehrfach"},
     Option{"--format", 0, "FORMAT", choose_format,  // text, csv, json
@@ -161,6 +164,7 @@ constexpr std::array options{
     Option{"--step", 0, "S", set_step,  // between the table's lines
            "Tabelle in Schritten von S (Vorgabe 50)"},
 };
+// clang-format on
 
 // The usage text around the option lines.
 constexpr std::string_view help_head =
@@ -172,7 +176,8 @@ constexpr std::string_view help_head =
     "0 beendet ihn.\n"
     "\n"
     "Mit Z\u00e4hlwerkst\u00e4nden als Argumenten schreibt er die Zahlen ihrer Ergebnisseiten\n"
-    "(als Text, CSV oder JSON) und endet; \u201e-\u201c liest Z\u00e4hlwerkst\u00e4nde zeilenweise\n"
+    "(als Text, CSV oder JSON) und endet; \u201e-\u201c liest Z\u00e4hlwerkst\u00e4nde "
+    "zeilenweise\n"
     "von der Standardeingabe (Zeilenende LF oder CR LF). Ein Dezimalkomma z\u00e4hlt wie\n"
     "der Punkt; negative Werte direkt (-5) oder nach \u201e--\u201c. Fehler gehen auf die\n"
     "Standardfehlerausgabe.\n"
@@ -237,8 +242,9 @@ Command finished(Parse& parse) {
   if (parse.german_csv && parse.format && *parse.format != cli::Format::csv) {
     return usage_error(UsageFault::format_conflict, "--csv-de", parse.format_name);
   }
-  const cli::Format format =
-      parse.format ? *parse.format : parse.german_csv ? cli::Format::csv : cli::Format::text;
+  const cli::Format format = parse.format       ? *parse.format
+                             : parse.german_csv ? cli::Format::csv
+                                                : cli::Format::text;
   if (request.output.hours_minutes && (format != cli::Format::text || parse.table)) {
     return usage_error(UsageFault::hours_minutes_text, "--hm");
   }
@@ -333,7 +339,9 @@ std::string help_text() {
 std::string version_text() { return std::string(program_name) + " " + SPULENLAUF_VERSION + "\n"; }
 
 std::string usage_error_text(const Command& command) {
-  const auto quoted = [](std::string_view text) { return "\u201e" + cli::printable(text) + "\u201c"; };
+  const auto quoted = [](std::string_view text) {
+    return "\u201e" + cli::printable(text) + "\u201c";
+  };
   const std::string help_pointer = " (Hilfe mit \u201espulenlauf --help\u201c)";
   const std::string argument = quoted(command.argument);
   const std::string value = quoted(command.value);
@@ -392,8 +400,8 @@ std::string usage_error_text(const Command& command) {
       what = argument + " gilt nur f\u00fcr die Textausgabe der Z\u00e4hlwerkst\u00e4nde";
       break;
     case UsageFault::format_conflict:
-      what = argument + " passt nicht zu \u201e--format " + cli::printable(command.value) +
-             "\u201c";
+      what =
+          argument + " passt nicht zu \u201e--format " + cli::printable(command.value) + "\u201c";
       break;
     case UsageFault::no_reading:
       what = "kein Z\u00e4hlwerkstand angegeben" + help_pointer;

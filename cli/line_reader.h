@@ -35,7 +35,7 @@ class LineReader {
   // Hands out the line collected so far unless it is blank, and starts the next one.
   std::optional<InputLine> take_line();
 
-  std::string pending_;    // the bytes of the line not yet ended
+  std::string pending_;     // the bytes of the line not yet ended
   std::size_t number_ = 0;  // lines ended so far
 };
 

@@ -108,10 +108,9 @@ class CsvWriter final : public ReadingsWriter {
     const auto in_minutes = [](std::string_view what) {
       return std::string(what) + " (" + std::string(texts::minutes) + ")";
     };
-    const std::string header[] = {std::string(texts::reading), std::string(texts::cassette),
-                                  in_minutes(texts::minutes_run),
-                                  in_minutes(texts::minutes_remaining),
-                                  std::string(texts::past_end)};
+    const std::string header[] = {
+        std::string(texts::reading), std::string(texts::cassette), in_minutes(texts::minutes_run),
+        in_minutes(texts::minutes_remaining), std::string(texts::past_end)};
     for (std::size_t i = 0; i < std::size(header); ++i) {
       if (i > 0) out += dialect_.separator;
       out += csv_field(header[i], dialect_);
@@ -184,7 +183,8 @@ std::string minutes_text(float minutes) {
 }
 
 std::string hours_minutes_text(float minutes) {
-  const std::string whole = without_padding(console::format_field(minutes, whole_minutes_field).view());
+  const std::string whole =
+      without_padding(console::format_field(minutes, whole_minutes_field).view());
   const bool negative = whole.front() == '-';
   long total = 0;
   for (const char c : std::string_view(whole).substr(negative ? 1 : 0)) {

@@ -19,9 +19,10 @@
 // and for German spreadsheets semicolons and decimal commas: 235;L-125;41,2;-11,2;1
 // json, one document for the whole run, written reading by reading:
 //   [
-//   {"input": "235", "reading": 235, "cassettes": [
-//     {"cassette": "L-125", "minutes_run": 41.2, "minutes_remaining": -11.2, "past_end": true},
-//     ...]}
+//     {"input": "235", "reading": 235, "cassettes": [
+//       {"cassette": "L-125", "minutes_run": 41.2, "minutes_remaining": -11.2, "past_end": true},
+//       ...
+//     ]}
 //   ]
 #pragma once
 
@@ -87,8 +88,8 @@ std::string csv_figure(std::string_view figure, CsvDialect dialect);
 
 // One reading that was computed: the text as it was typed, its value and its rows.
 struct ReadingResult {
-  std::string_view input;                     // as typed, for CSV and JSON
-  float reading;                              // the value read from it
+  std::string_view input;                      // as typed, for CSV and JSON
+  float reading;                               // the value read from it
   std::span<const CassetteFigures> cassettes;  // the rows, in the order to show
 };
 

@@ -35,8 +35,9 @@ std::string printable(std::string_view text) {
   while (!text.empty()) {
     const auto first = static_cast<std::uint8_t>(text[0]);
     const std::size_t length = utf8_sequence_length(text);
-    const bool control = first < 0x20 || first == 0x7F ||
-                         (first == 0xC2 && length == 2 && static_cast<std::uint8_t>(text[1]) < 0xA0);
+    const bool control =
+        first < 0x20 || first == 0x7F ||
+        (first == 0xC2 && length == 2 && static_cast<std::uint8_t>(text[1]) < 0xA0);
     if (length == 0 || control) {
       out += "\\x";
       out += hex[first >> 4];

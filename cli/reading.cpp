@@ -74,8 +74,8 @@ std::vector<CassetteFigures> figures_for(float reading, std::span<const std::siz
   std::vector<CassetteFigures> figures;
   auto add = [&](std::size_t row, float wound) {
     const float capacity = cassette_rows[row].capacity;
-    figures.push_back({row, calculator::minutes_run(wound),
-                       calculator::minutes_remaining(capacity, wound)});
+    figures.push_back(
+        {row, calculator::minutes_run(wound), calculator::minutes_remaining(capacity, wound)});
   };
 
   if (cassettes.empty()) {  // the page's rows, group by group as the page winds them

@@ -32,9 +32,9 @@ std::optional<std::size_t> cassette_named(std::string_view name);
 
 // One cassette's figures for a reading.
 struct CassetteFigures {
-  std::size_t row = 0;             // index in calculator::cassette_rows
-  float minutes_run = 0;           // as the page computes it
-  float minutes_remaining = 0;     // as the page computes it; below zero past the tape's end
+  std::size_t row = 0;          // index in calculator::cassette_rows
+  float minutes_run = 0;        // as the page computes it
+  float minutes_remaining = 0;  // as the page computes it; below zero past the tape's end
 
   bool past_end() const { return minutes_remaining < 0.0f; }
 };

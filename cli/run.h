@@ -30,12 +30,12 @@ struct Request {
     table,     // the printable table
   };
   Mode mode = Mode::readings;
-  OutputOptions output;               // format and its details
+  OutputOptions output;                // format and its details
   std::vector<std::size_t> cassettes;  // chosen by name (indices in calculator::cassette_rows);
                                        // none: the page's rows, or all seven in the table
-  std::vector<std::string> readings;  // Mode::readings: as typed, in order; "-" reads the lines
-                                      // of standard input at that place
-  TableRange range;                   // Mode::table
+  std::vector<std::string> readings;   // Mode::readings: as typed, in order; "-" reads the lines
+                                       // of standard input at that place
+  TableRange range;                    // Mode::table
 
   bool operator==(const Request&) const = default;
 };

@@ -45,10 +45,10 @@ inline constexpr int table_max_whole_digits = 9;
 std::optional<TableNumber> parse_table_number(std::string_view text);
 
 struct TableRange {
-  TableNumber from{0, 0};           // the first line's reading
-  std::optional<TableNumber> to;    // the last reading shown; none: up to where every cassette
-                                    // of the table has run past its end
-  TableNumber step{50, 0};          // between lines; above zero
+  TableNumber from{0, 0};         // the first line's reading
+  std::optional<TableNumber> to;  // the last reading shown; none: up to where every cassette
+                                  // of the table has run past its end
+  TableNumber step{50, 0};        // between lines; above zero
 
   bool operator==(const TableRange&) const = default;
 };
@@ -66,15 +66,15 @@ class TableGrid {
   bool open_ended() const { return !to_.has_value(); }
 
  private:
-  std::int64_t from_ = 0;                // in units of 10^-decimals_
-  std::optional<std::int64_t> to_;       // likewise
-  std::int64_t step_ = 0;                // likewise
-  int decimals_ = 0;                     // of every reading text
+  std::int64_t from_ = 0;           // in units of 10^-decimals_
+  std::optional<std::int64_t> to_;  // likewise
+  std::int64_t step_ = 0;           // likewise
+  int decimals_ = 0;                // of every reading text
 };
 
 // One line of the table: the minutes run of each cassette, nothing where it is past its end.
 struct TableLine {
-  std::string_view reading;                         // as the grid wrote it
+  std::string_view reading;                           // as the grid wrote it
   std::span<const std::optional<float>> minutes_run;  // one per column
 };
 

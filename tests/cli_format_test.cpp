@@ -17,6 +17,7 @@ TEST(FigureTexts, minutes_and_hours_as_the_page_rounds) {
     const char* text;
     const char* hours_minutes;
   };
+  // clang-format off
   const Case cases[] = {
       {0.0f, "0.0", "0:00"},           {-0.0f, "0.0", "0:00"},
       {0.04f, "0.0", "0:00"},          {0.05f, "0.1", "0:00"},
@@ -32,6 +33,7 @@ TEST(FigureTexts, minutes_and_hours_as_the_page_rounds) {
       {9999.96f, "10000.0", "166:40"}, {38770.5625f, "38770.6", "646:11"},
       {-38520.5625f, "-38520.6", "-642:01"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.minutes);
     EXPECT_EQ(cli::minutes_text(c.minutes), c.text);
@@ -45,6 +47,7 @@ TEST(FigureTexts, reading_as_the_page_shows_it) {
     const char* text;
     const char* json;
   };
+  // clang-format off
   const Case cases[] = {
       {100.0f, "100", "100"},         {0.4f, ".4", "0.4"},
       {-5.0f, "-5", "-5"},            {-0.5f, "-.5", "-0.5"},
@@ -52,6 +55,7 @@ TEST(FigureTexts, reading_as_the_page_shows_it) {
       {12345678.0f, "1.234568E+07", "1.234568E+07"},
       {0.01234567f, "1.234567E-02", "1.234567E-02"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reading);
     EXPECT_EQ(cli::reading_text(c.reading), c.text);
@@ -66,6 +70,7 @@ TEST(FormatQuoting, csv_fields_and_json_strings) {
     std::string german_csv;
     std::string json;
   };
+  // clang-format off
   const Case cases[] = {
       {"100", "100", "100", "\"100\""},
       {"1,5", "\"1,5\"", "1,5", "\"1,5\""},
@@ -77,6 +82,7 @@ TEST(FormatQuoting, csv_fields_and_json_strings) {
       {"", "", "", "\"\""},
       {"Zählwerkstand", "Zählwerkstand", "Zählwerkstand", "\"Zählwerkstand\""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(cli::csv_field(c.text, cli::csv_international), c.csv);

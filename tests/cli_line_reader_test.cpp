@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
-
 
 namespace {
 
@@ -34,6 +33,7 @@ TEST(LineReader, line_ends_blank_lines_and_the_last_line) {
     std::string input;
     Lines lines;
   };
+  // clang-format off
   const Case cases[] = {
       {"LF lines", "100\n235\n", {{1, "100"}, {2, "235"}}},
       {"CR LF lines", "100\r\n235\r\n", {{1, "100"}, {2, "235"}}},
@@ -48,6 +48,7 @@ TEST(LineReader, line_ends_blank_lines_and_the_last_line) {
       {"blanks around a reading stay", " 12 \n", {{1, " 12 "}}},
       {"other bytes stay", "\xFF\x84\n", {{1, "\xFF\x84"}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(lines_of(c.input), c.lines);

@@ -123,10 +123,12 @@ std::vector<Printed> from_command_line(const std::string& output) {
 // smallest and a negative one, then random readings over the whole range as a person types
 // them, with zero to three decimals (a tenth of them negative).
 std::vector<std::string> readings() {
+  // clang-format off
   std::vector<std::string> texts = {
       "235.9",  "236",  "395.9",  "396",  "725.9", "726", "885.9", "886", "1285.9",
       "1286",   "1440.9", "1441", "29788.634765625", "0.4", "-5", "-29789.544921875", "235",
   };
+  // clang-format on
   std::mt19937 random(20240613);
   std::uniform_int_distribution<int> whole(0, 29787);
   std::uniform_int_distribution<int> negative_whole(-29788, -1);

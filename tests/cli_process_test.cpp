@@ -25,9 +25,8 @@ const std::string l750_at_100 =
     "Zählwerkstand: 100\n" + headings + "L-750      9.8 min     185.2 min\n";
 const std::string l750_at_235 =
     "Zählwerkstand: 235\n" + headings + "L-750     24.4 min     170.6 min\n";
-const std::string page_2000 =
-    "Zählwerkstand: 2000\n" + headings +
-    "L-960    347.9 min     -97.9 min  Bandende überschritten\n";
+const std::string page_2000 = "Zählwerkstand: 2000\n" + headings +
+                              "L-960    347.9 min     -97.9 min  Bandende überschritten\n";
 
 // The usage errors' pointer to the help.
 const std::string see_help = " (Hilfe mit „spulenlauf --help“)\n";
@@ -41,6 +40,7 @@ struct Case {
   std::string errors;
 };
 
+// clang-format off
 const Case cases[] = {
     // Readings as arguments, with the page's rows or the cassettes named.
     {"the page's rows", {"2000"}, "", 0, page_2000, ""},
@@ -181,6 +181,7 @@ const Case cases[] = {
      "\"past_end\": true}\n  ]}\n]\n",
      ""},
 };
+// clang-format on
 
 TEST(CommandLineFigures, every_option_and_error_case) {
   for (const Case& c : cases) {
@@ -199,8 +200,8 @@ TEST(CommandLineFigures, every_option_and_error_case) {
 TEST(CommandLineFigures, a_closed_output_ends_the_run_quietly) {
   std::string lines;
   for (int i = 0; i < 20000; ++i) lines += std::to_string(i % 1500) + "\n";
-  const std::vector<std::vector<std::string>> runs = {{"-"}, {"--format", "csv", "-"},
-                                                      {"--table", "--step", "0.01"}};
+  const std::vector<std::vector<std::string>> runs = {
+      {"-"}, {"--format", "csv", "-"}, {"--table", "--step", "0.01"}};
   for (const std::vector<std::string>& arguments : runs) {
     SCOPED_TRACE(arguments.front());
     test_support::ProcessStart start{arguments, lines};

@@ -23,6 +23,7 @@ TEST(ReadingParse, texts_that_are_one_number) {
     std::string text;
     std::uint32_t expected;  // the binary32 bits
   };
+  // clang-format off
   const Case cases[] = {
       {"100", 0x42C80000u},
       {"235.5", 0x436B8000u},
@@ -43,6 +44,7 @@ TEST(ReadingParse, texts_that_are_one_number) {
       {"29788.634765625", 0x46E8B945u},
       {"3.3E+38", 0x7F7843B0u},      // a number still; the model overflows on it, not the input
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::optional<float> value = cli::parse_reading(c.text);
@@ -54,11 +56,13 @@ TEST(ReadingParse, texts_that_are_one_number) {
 // Text that the conversion reads as the number 0 with nothing left over but holds no digit,
 // text with something left over, and text that is no number at all.
 TEST(ReadingParse, texts_that_are_no_number) {
+  // clang-format off
   const std::string cases[] = {
       "",       " ",       "-",      "+",     ".",     ",",     "E5",     "-E5",  "&H",
       "&",      "&O",      "abc",    "1.2.3", "12 x",  "1,5,3", "1+2",    "12 !", "1\t",
       "\t1",    "100\r",   std::string("1\0", 2),    "0x10",   "1e3e", "L-750",
   };
+  // clang-format on
   for (const std::string& text : cases) {
     SCOPED_TRACE(test_support::visible(text));
     EXPECT_FALSE(cli::parse_reading(text).has_value());
@@ -71,6 +75,7 @@ TEST(ReadingParse, conversion_errors) {
     std::string text;
     std::uint8_t number;
   };
+  // clang-format off
   const Case cases[] = {
       {"1E39", console::overflow},
       {"3.4028236E38", console::overflow},
@@ -78,6 +83,7 @@ TEST(ReadingParse, conversion_errors) {
       {"40000%", console::type_mismatch},
       {"1,5%", console::type_mismatch},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const auto error = test_support::error_of([&] { cli::parse_reading(c.text); });
@@ -91,11 +97,13 @@ TEST(CassetteNames, label_length_and_case) {
     std::string name;
     std::optional<std::size_t> row;
   };
+  // clang-format off
   const Case cases[] = {
       {"L-125", 0}, {"L-750", 4}, {"l750", 4},  {"L750", 4},  {"750", 4},   {"l-960", 6},
       {"960", 6},   {"L-800", {}}, {"800", {}}, {"L-", {}},   {"L", {}},    {"", {}},
       {"-750", {}}, {"L--750", {}}, {"L-7500", {}}, {"0750", {}}, {" 750", {}}, {"E-300", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(cli::cassette_named(c.name), c.row);
@@ -114,6 +122,7 @@ TEST(ReadingFigures, the_pages_rows) {
     float reading;
     std::vector<std::size_t> rows;
   };
+  // clang-format off
   const Case cases[] = {
       {-5.0f, {0, 1, 2, 3, 4, 5, 6}},  {0.4f, {0, 1, 2, 3, 4, 5, 6}},
       {235.9f, {0, 1, 2, 3, 4, 5, 6}}, {236.0f, {1, 2, 3, 4, 5, 6}},
@@ -123,6 +132,7 @@ TEST(ReadingFigures, the_pages_rows) {
       {1285.9f, {4, 5, 6}},            {1286.0f, {5, 6}},
       {1440.9f, {5, 6}},               {1441.0f, {6}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reading);
     EXPECT_EQ(rows_of(cli::figures_for(c.reading, {})), c.rows);
@@ -147,8 +157,8 @@ TEST(ReadingFigures, figures_of_the_model_for_page_and_chosen_rows) {
   EXPECT_EQ(bits(figures[0].minutes_remaining), bits(-97.8572922f));
   EXPECT_TRUE(figures[0].past_end());
   EXPECT_TRUE(figures[1].past_end());
-  const float wound = calculator::wind_group(calculator::winding_groups[0],
-                                             calculator::scale_reading(2000.0f));
+  const float wound =
+      calculator::wind_group(calculator::winding_groups[0], calculator::scale_reading(2000.0f));
   EXPECT_EQ(bits(figures[1].minutes_run), bits(calculator::minutes_run(wound)));
   EXPECT_EQ(bits(figures[1].minutes_remaining), bits(calculator::minutes_remaining(30.0f, wound)));
 }

@@ -66,10 +66,12 @@ TEST(CommandLineRun, a_closed_output_stops_the_run) {
     cli::Request request;
     int status;
   };
+  // clang-format off
   const Case cases[] = {
       {"all readings fine so far", readings({"100", "-"}), cli::exit_success},
       {"a reading failed before", readings({"abc", "-"}), cli::exit_failure},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test_support::StringInput in(lines, 40);
@@ -86,7 +88,7 @@ TEST(CommandLineRun, a_closed_output_stops_the_run) {
 TEST(CommandLineRun, inputs_named_in_error_lines) {
   EXPECT_EQ(cli::quoted_input("12 x"), "„12 x“");
   EXPECT_EQ(cli::quoted_input(""), "„“");
-  EXPECT_EQ(cli::quoted_input(std::string("1\0" "2", 3)), "„1\\x002“");
+  EXPECT_EQ(cli::quoted_input(std::string("1\0002", 3)), "„1\\x002“");
   EXPECT_EQ(cli::quoted_input("Zähler\r"), "„Zähler\\x0D“");
   EXPECT_EQ(cli::quoted_input("\x84"), "„\\x84“");
 }

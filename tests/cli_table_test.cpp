@@ -15,6 +15,7 @@ TEST(TableNumbers, decimal_numbers_with_point_or_comma) {
     std::string text;
     std::optional<cli::TableNumber> number;
   };
+  // clang-format off
   const Case cases[] = {
       {"0", cli::TableNumber{0, 0}},          {"50", cli::TableNumber{50, 0}},
       {"12,5", cli::TableNumber{125, 1}},     {"12.5", cli::TableNumber{125, 1}},
@@ -25,6 +26,7 @@ TEST(TableNumbers, decimal_numbers_with_point_or_comma) {
       {"1234567890", {}},  {"1.2.3", {}},  {"1,2.3", {}},  {"+5", {}},  {"5 ", {}},
       {" 5", {}},  {"1E3", {}},   {"&H10", {}}, {"--5", {}},  {"abc", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(cli::parse_table_number(c.text), c.number);
@@ -49,6 +51,7 @@ TEST(TableGrid, readings_counted_in_decimals_without_drift) {
     cli::TableRange range;
     std::vector<std::string> readings;
   };
+  // clang-format off
   const Case cases[] = {
       {"the default step, to 200", {N{0, 0}, N{200, 0}, N{50, 0}}, {"0", "50", "100", "150", "200"}},
       {"an end between two lines", {N{0, 0}, N{199, 0}, N{50, 0}}, {"0", "50", "100", "150"}},
@@ -62,6 +65,7 @@ TEST(TableGrid, readings_counted_in_decimals_without_drift) {
       {"small decimals keep their zeros", {N{0, 0}, N{3, 4}, N{1, 4}},
        {"0.0000", "0.0001", "0.0002", "0.0003"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(readings_of(c.range), c.readings);

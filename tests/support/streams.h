@@ -35,8 +35,8 @@ class StringOutput final : public cli::OutputStream {
   void write(std::string_view bytes) override;
   bool closed() const override { return closed_; }
 
-  std::string bytes;        // what was written
-  std::size_t writes = 0;   // calls of write
+  std::string bytes;       // what was written
+  std::size_t writes = 0;  // calls of write
 
  private:
   std::size_t capacity_;
