@@ -117,6 +117,11 @@ class System {
   // never ends the process.
   virtual void write_stdout(const std::uint8_t* bytes, std::size_t count) = 0;
 
+  // Whether a write to standard output has failed since the start, so that the bytes of that
+  // write and of later ones may be lost: a writer with nothing else to do can stop. An
+  // implementation that cannot tell says false.
+  virtual bool stdout_failed() const { return false; }
+
   // The operating system's Ctrl+C checking: on, Ctrl+C interrupts the process; off, it reaches
   // the program as the keystroke code 3.
   virtual bool ctrl_c_checking() = 0;

@@ -80,6 +80,7 @@ void PosixSystem::write_stdout(const std::uint8_t* bytes, std::size_t count) {
     } else if (n < 0 && would_block(errno)) {
       wait_until_ready(output_fd_, POLLOUT);
     } else {
+      stdout_failed_ = true;
       return;
     }
   }

@@ -40,8 +40,10 @@ class PosixSystem final : public System {
   std::optional<std::uint8_t> read_stdin_byte() override;
 
   // Writes every byte, repeating interrupted and partial writes; on a descriptor left non-blocking
-  // it waits until it can write. A failed write (EPIPE, ENOSPC, EIO) drops the rest silently.
+  // it waits until it can write. A failed write (EPIPE, ENOSPC, EIO) drops the rest silently, and
+  // stdout_failed says so from then on.
   void write_stdout(const std::uint8_t* bytes, std::size_t count) override;
+  bool stdout_failed() const override { return stdout_failed_; }
 
   bool ctrl_c_checking() override;
   void set_ctrl_c_checking(bool on) override;
@@ -52,8 +54,9 @@ class PosixSystem final : public System {
  private:
   int terminal_fd() const;  // the terminal whose ISIG bit is the checking, or -1
 
-  int input_fd_;   // standard input
-  int output_fd_;  // standard output
+  int input_fd_;                // standard input
+  int output_fd_;               // standard output
+  bool stdout_failed_ = false;  // a write to standard output has failed
 };
 
 }  // namespace platform

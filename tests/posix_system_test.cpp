@@ -249,6 +249,7 @@ TEST(PosixSystemOutput, writes_everything_through_partial_and_interrupted_writes
     }
     ASSERT_EQ(bytes.size(), received.size());
     EXPECT_EQ(0, std::memcmp(bytes.data(), received.data(), bytes.size()));
+    EXPECT_FALSE(system.stdout_failed());
   }
 }
 
@@ -265,7 +266,7 @@ TEST(PosixSystemOutput, a_closed_pipe_never_ends_the_process) {
         const std::vector<std::uint8_t> bytes = pattern(100000);
         system.write_stdout(bytes.data(), bytes.size());
         system.write_stdout(bytes.data(), 1);
-        std::_Exit(7);
+        std::_Exit(system.stdout_failed() ? 7 : 8);  // the failure is remembered
       },
       ::testing::ExitedWithCode(7), "");
 }
