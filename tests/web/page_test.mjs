@@ -59,6 +59,7 @@ before(async () => {
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // root has no sandbox
   browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir });
+  figures.push(`browser: ${await browser.version()}`);
 });
 
 after(async () => {
