@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/pc_keys.h"
+
 namespace platform {
 
 // One character cell of the text display: a code page 437 byte and its attribute
@@ -71,13 +73,17 @@ class Display {
   virtual void flush() = 0;
 };
 
-// A keystroke as the PC keyboard service reports it: a character code and a scan code.
-// A character code of 0 marks an extended key; the pair (0, 0) is Ctrl+Break.
+// A keystroke as the PC keyboard service reports it: a character code and a scan code (named in
+// platform/pc_keys.h). A character code of 0 marks an extended key.
 struct Keystroke {
   std::uint8_t character = 0;  // character code
   std::uint8_t scan = 0;       // scan code
   friend bool operator==(const Keystroke&, const Keystroke&) = default;
 };
+
+// The entry Ctrl+Break leaves in the keyboard buffer; a keyboard without that key sends it for
+// whatever stands in for it.
+inline constexpr Keystroke ctrl_break_entry{0, scan::none};
 
 // The keyboard buffer.
 class Keyboard {
