@@ -1,7 +1,9 @@
 // The cost of one worst-case winding: the reading 29788.634765625 evaluates group 5 only, with
 // 32767 turns. The exact model (integer arithmetic in the extended type) is measured beside the
 // same steps in the machine's native long double, which is what a build relying on the hardware
-// would do; BM_ExactModelAgainstLongDouble times both alternately and reports their ratio.
+// would do; BM_ExactModelAgainstLongDouble times both alternately and reports their ratio. The
+// exact model winds turn by turn every time (wind_turns), not from the lengths that wind_group
+// keeps, so that the winding itself is what is measured.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,7 +25,7 @@ struct Minutes {
 
 Minutes exact_model(float reading) {
   const float scaled = calculator::scale_reading(reading);
-  const float wound = calculator::wind_group(worst_group, scaled);
+  const float wound = calculator::wind_turns(worst_group, calculator::revolution_count(scaled));
   return Minutes{calculator::minutes_run(wound),
                  calculator::minutes_remaining(worst_capacity, wound)};
 }

@@ -1,12 +1,62 @@
 #include "calculator/tape_model.h"
 
+#include <array>
+#include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "console/float_bits.h"
 #include "console/runtime_error.h"
 
 namespace calculator {
+
+namespace {
+
+// The largest revolution count, so the most turns a page winds.
+constexpr std::int32_t max_turns = std::numeric_limits<std::int16_t>::max();
+
+// The wound lengths of one winding group by turn count, as far as pages have needed them.
+// Winding n turns is winding n - 1 turns and one more, so the lengths are extended from the kept
+// winding and no turn is wound twice. Zero throughout is the state before the first page: no
+// turn kept, lengths[0] = +0, and the winding is started when the first turn is wound, so the
+// whole state is zero-initialised storage and costs nothing at start-up.
+struct KeptLengths {
+  Winding winding;                            // after the last kept turn
+  std::array<float, max_turns + 1u> lengths;  // [n]: the wound length after n turns
+};
+
+// The one winding state of the model: the kept lengths of each group of the table, in group order.
+std::array<KeptLengths, winding_group_count> kept_lengths;
+
+// The kept lengths of a group of the table, or nullptr for a group of other lengths (its number
+// alone does not make it the table's group).
+KeptLengths* kept_lengths_of(const WindingGroup& group) {
+  if (group.number < 1 || group.number > winding_group_count) return nullptr;
+  const WindingGroup& row = winding_groups[group.number - 1u];
+  const auto same = [](float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  };
+  if (!same(group.start_diameter, row.start_diameter) || !same(group.growth, row.growth) ||
+      !same(group.first_turn_extra, row.first_turn_extra)) {
+    return nullptr;
+  }
+  return &kept_lengths[group.number - 1u];
+}
+
+// The one turn of wind_turn, inline so that the loops below keep the winding in registers.
+inline void wind_next_turn(const WindingGroup& group, Winding& winding) {
+  assert(winding.turns < max_turns);
+  ++winding.turns;
+  winding.wound = console::fused_product_sum(winding.diameter, circle_factor, winding.wound);
+  winding.diameter = console::extended_sum(winding.diameter, group.growth);
+  if (winding.turns == 1) {
+    winding.diameter = console::extended_sum(winding.diameter, group.first_turn_extra);
+  }
+}
+
+}  // namespace
 
 const WindingGroup& group_of(const CassetteRow& row) {
   assert(row.group >= 1 && row.group <= winding_group_count);
@@ -48,18 +98,43 @@ std::int16_t revolution_count(float scaled) {
   return static_cast<std::int16_t>(count);
 }
 
+Winding start_winding(const WindingGroup& group) {
+  return Winding{0, group.start_diameter, 0.0f};
+}
+
+void wind_turn(const WindingGroup& group, Winding& winding) { wind_next_turn(group, winding); }
+
+float wind_turns(const WindingGroup& group, std::int32_t turns) {
+  assert(turns <= max_turns);
+  Winding winding = start_winding(group);
+  while (winding.turns < turns) wind_next_turn(group, winding);
+  return winding.wound;
+}
+
 float wind_group(const WindingGroup& group, float scaled) {
-  float diameter = group.start_diameter;
-  float wound = 0.0f;
   const std::int16_t turns = revolution_count(scaled);
-  // The turn counter is wider than the count, so the loop ends after exactly `turns` turns, also
-  // for 32767.
-  for (std::int32_t turn = 1; turn <= turns; ++turn) {
-    wound = console::fused_product_sum(diameter, circle_factor, wound);
-    diameter = console::extended_sum(diameter, group.growth);
-    if (turn == 1) diameter = console::extended_sum(diameter, group.first_turn_extra);
+  if (turns < 1) return 0.0f;
+  KeptLengths* kept = kept_lengths_of(group);
+  if (kept == nullptr) return wind_turns(group, turns);
+  if (turns > kept->winding.turns) {
+    // Carry on from the last turn any page has wound.
+    Winding winding = kept->winding.turns == 0 ? start_winding(group) : kept->winding;
+    while (winding.turns < turns) {
+      wind_next_turn(group, winding);
+      kept->lengths[static_cast<std::size_t>(winding.turns)] = winding.wound;
+    }
+    kept->winding = winding;
   }
-  return wound;
+  return kept->lengths[static_cast<std::size_t>(turns)];
+}
+
+std::int32_t kept_turns(const WindingGroup& group) {
+  const KeptLengths* kept = kept_lengths_of(group);
+  return kept == nullptr ? 0 : kept->winding.turns;
+}
+
+void reset_kept_lengths_for_test() {
+  for (KeptLengths& kept : kept_lengths) kept.winding.turns = 0;
 }
 
 console::Extended minutes_quotient(float wound) {

@@ -139,12 +139,39 @@ bool row_shown(const CassetteRow& row, float reading);
 // 32767, 32767.501953125 -> error, -32768.5 -> -32768), and for an infinity or NaN.
 std::int16_t revolution_count(float scaled);
 
-// The wound length of a winding group for a scaled reading: revolution_count(scaled) turns (none
-// when the count is below 1), each adding binary32(diameter x 3.1415 + wound length) with the
-// sum formed at 64 bits and rounded twice (to 64 bits, then to binary32), then growing the
-// diameter by binary32(diameter + growth), after the first turn also by the first-turn extra.
-// May raise error 6 from revolution_count. Example: group 5, 32767 turns -> 43570356.
+// The winding of one group after some turns: all that the next turn needs, since every turn
+// rounds both the wound length and the diameter to binary32.
+struct Winding {
+  std::int32_t turns;  // turns wound so far, 0..32767; wider than the count, so it never wraps
+  float diameter;      // winding diameter of the next turn
+  float wound;         // wound length so far
+};
+
+// The winding before its first turn: the start diameter, nothing wound.
+Winding start_winding(const WindingGroup& group);
+
+// Winds turn number winding.turns + 1: the wound length becomes binary32(diameter x 3.1415 +
+// wound length), the sum formed at 64 bits and rounded twice (to 64 bits, then to binary32); then
+// the diameter becomes binary32(diameter + growth), after the first turn binary32 of that plus the
+// first-turn extra. Example: group 1 winds its first three turns at 51.9, 51.96 and 52.0.
+void wind_turn(const WindingGroup& group, Winding& winding);
+
+// The wound length after `turns` turns (none when below 1), wound turn by turn from the start:
+// the reference for what wind_group looks up. Example: group 5, 32767 turns -> 43570356.
+float wind_turns(const WindingGroup& group, std::int32_t turns);
+
+// The wound length of a winding group for a scaled reading: wind_turns(group,
+// revolution_count(scaled)). Raises error 6 from revolution_count before anything else. The
+// lengths of the five groups of the table are kept by turn count as far as a page has needed them,
+// so a page winds only the turns that no earlier page has wound, and none at all when an earlier
+// page went as far; any other group is wound turn by turn.
 float wind_group(const WindingGroup& group, float scaled);
+
+// How many turns of a group the kept lengths reach (0 for a group not in the table).
+std::int32_t kept_turns(const WindingGroup& group);
+
+// Forgets the kept lengths, so that a test or a benchmark starts as the program does.
+void reset_kept_lengths_for_test();
 
 // q = wound length / 1123.7999 in extended precision, shared by both minutes of a row.
 console::Extended minutes_quotient(float wound);

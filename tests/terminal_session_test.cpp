@@ -24,6 +24,7 @@
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
 #include "tests/support/keys.h"
+#include "tests/support/pty.h"
 
 namespace {
 
@@ -34,55 +35,9 @@ using platform::TerminalKeyboard;
 using platform::TerminalRenderer;
 using platform::TerminalSession;
 
-class Pty {
- public:
-  explicit Pty(int rows = 25, int columns = 80) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-      ADD_FAILURE() << "openpty: " << std::strerror(errno);
-    }
-  }
-  ~Pty() {
-    ::close(master);
-    ::close(slave);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  // What the program wrote to the terminal, until nothing more comes for `quiet_ms`.
-  std::string drain(int quiet_ms = 50) {
-    std::string out;
-    char buffer[4096];
-    for (;;) {
-      pollfd p{master, POLLIN, 0};
-      if (::poll(&p, 1, quiet_ms) <= 0) return out;
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0) return out;
-      out.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-
-  void type(const std::string& bytes) {
-    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  termios modes() const {
-    termios t{};
-    tcgetattr(slave, &t);
-    return t;
-  }
-
-  int master = -1;
-  int slave = -1;
-};
-
-bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
+using test_support::output_until_exit;
+using test_support::Pty;
+using test_support::same_modes;
 using test_support::describe;
 
 // The keystrokes that arrive within `ms`, taken without waiting.
@@ -103,17 +58,6 @@ platform::RendererOptions sixteen_colours() {
   platform::RendererOptions o;
   o.colours = platform::ColourTier::ansi_16;
   return o;
-}
-
-// What the terminal shows until `child` ends, read on the way so that its writes never stall;
-// `status` gets its wait status.
-std::string output_until_exit(Pty& pty, pid_t child, int& status) {
-  std::string out;
-  for (;;) {
-    out += pty.drain(20);
-    if (::waitpid(child, &status, WNOHANG) == child) break;
-  }
-  return out + pty.drain(20);
 }
 
 // In a child: fills the terminal's output buffer through a descriptor of its own, so that the

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace test_support {
 
 struct ProcessResult {
   std::string output;   // everything the program wrote to standard output
+  std::string errors;   // everything it wrote to standard error
   int exit_code = -1;   // its exit code, or -1 when it did not exit normally
   int signal = 0;       // the signal that ended it, or 0
 };
@@ -26,6 +28,21 @@ ProcessResult run_program(const std::string& input, bool close_output = false,
 // The same for the program at `path`.
 ProcessResult run_process(const std::string& path, const std::string& input,
                           bool close_output = false, bool close_input = false);
+
+// How a child is started: its arguments after the program's name, and its standard input.
+struct ProcessStart {
+  std::vector<std::string> arguments;
+  std::string input;         // written into a pipe that is closed after it
+  bool close_output = false; // the reader of the output pipe goes before the program writes
+  bool close_input = false;  // the program starts with standard input closed
+};
+
+// In a child process: replaces it by the program at `path` with `arguments` after its name; exits
+// with 127 when that fails.
+[[noreturn]] void exec_program(const std::string& path, const std::vector<std::string>& arguments);
+
+// Starts the program at `path` with pipes as standard input, output and error; waits for it.
+ProcessResult run_process(const std::string& path, const ProcessStart& start);
 
 std::string read_file(const std::string& path);
 
