@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   platform::Display& display =
       terminal_display ? static_cast<platform::Display&>(*terminal_display) : no_display;
   platform::TerminalKeyboard keyboard(session);
-  platform::PosixSystem system;
+  platform::PosixSystem system(&session);
   platform::install({&display, &keyboard, &system});
 
   const int code = console::start_program(calculator::run_calculator);

@@ -123,8 +123,12 @@ class System {
   // never ends the process.
   virtual void write_stdout(const std::uint8_t* bytes, std::size_t count) = 0;
 
-  // The operating system's Ctrl+C checking: on, Ctrl+C interrupts the process; off, it reaches
-  // the program as the keystroke code 3.
+  // The operating system's Ctrl+C checking: on, a Ctrl+C typed at the console interrupts the
+  // process in the platform's own way (a terminal's interrupt signal, a console's control
+  // handler); off, it reaches the program as the keystroke code 3. The console reads it at
+  // start-up, switches it off for the run and puts back what it read at every end. Where the
+  // platform has no such check (Ctrl+C can only arrive as a key), there is nothing to switch:
+  // the value read means nothing and setting it does nothing.
   virtual bool ctrl_c_checking() = 0;
   virtual void set_ctrl_c_checking(bool on) = 0;
 
