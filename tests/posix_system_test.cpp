@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal_session.h"
+#include "tests/support/process.h"
 #include "tests/support/pty.h"
 
 namespace {
@@ -74,17 +75,6 @@ class InterruptingSignal {
 };
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-std::string read_all(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-}
 
 std::vector<std::uint8_t> pattern(std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
@@ -196,7 +186,7 @@ TEST(PosixSystemOutput, writes_everything_through_partial_and_interrupted_writes
     std::string received;
     std::thread reader([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      received = read_all(pipe.read_end);
+      received = test_support::read_to_end(pipe.read_end);
     });
     std::atomic<bool> done{false};
     const pthread_t writer = ::pthread_self();
