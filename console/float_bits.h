@@ -19,7 +19,7 @@ struct Binary32 {
 
   std::uint32_t bits = 0;  // the value's bit pattern
 
-  constexpr bool negative() const { return (bits >> 31) != 0; }        // the sign, also of zero
+  constexpr bool negative() const { return (bits >> 31) != 0; }           // the sign, also of zero
   constexpr std::uint32_t biased() const { return (bits >> 23) & 0xFF; }  // exponent field
   constexpr std::uint32_t fraction() const { return bits & 0x7F'FFFFu; }  // the 23 stored bits
 

@@ -116,7 +116,7 @@ static_assert(ranges_ordered(), "the scan code ranges overlap or are out of orde
 DecodedKey decode_extended(std::uint8_t character, std::uint8_t scan_code) {
   if (scan_code == scan::none) {
     return Keystroke{character, scan_code} == platform::ctrl_break_entry ? as_editing(break_input)
-                                                                           : nothing;
+                                                                         : nothing;
   }
   for (const ScanRange& range : extended_keys)
     if (scan_code >= range.first && scan_code <= range.last) return range.result;

@@ -316,9 +316,9 @@ enum class InsertEffect : std::uint8_t {
 };
 
 struct EditingFunction {
-  std::uint8_t code;             // the editing code
-  InsertEffect effect;           // on insert mode, before the function acts
-  Outcome (*handler)(Editor&);   // what the function does
+  std::uint8_t code;            // the editing code
+  InsertEffect effect;          // on insert mode, before the function acts
+  Outcome (*handler)(Editor&);  // what the function does
 };
 
 // clang-format off

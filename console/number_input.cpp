@@ -359,8 +359,8 @@ void add_mantissa_digit(detail::DecimalToken& token, MantissaShape& shape, unsig
       ++shape.kept;
     }
   }
-  token.integer_magnitude = saturated_append(token.integer_magnitude, 10, digit,
-                                             integer_saturation);
+  token.integer_magnitude =
+      saturated_append(token.integer_magnitude, 10, digit, integer_saturation);
 }
 
 // Step 2: the mantissa. A second point ends it; it belongs to it only when no digit came before

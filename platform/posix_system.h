@@ -39,7 +39,7 @@ class PosixSystem final : public System {
   // it waits until it can write. A failed write (EPIPE, ENOSPC, EIO) drops the rest silently.
   void write_stdout(const std::uint8_t* bytes, std::size_t count) override;
 
-  bool ctrl_c_checking() override;            // the session's; on without a session
+  bool ctrl_c_checking() override;             // the session's; on without a session
   void set_ctrl_c_checking(bool on) override;  // the session's; nothing without one
 
   // Sleeps 100 ms, the whole of it even when a signal arrives meanwhile.

@@ -30,8 +30,8 @@ struct PcKeyCodes {
 };
 
 // An extended key: character code 0 and each scan code.
-constexpr PcKeyCodes extended(PcKey key, std::uint8_t plain, std::uint8_t shift,
-                              std::uint8_t ctrl, std::uint8_t alt) {
+constexpr PcKeyCodes extended(PcKey key, std::uint8_t plain, std::uint8_t shift, std::uint8_t ctrl,
+                              std::uint8_t alt) {
   return {key, {0, plain}, {0, shift}, {0, ctrl}, {0, alt}};
 }
 

@@ -36,17 +36,17 @@ constexpr std::string_view new_line       = "\r\n";          // after the end pl
 // clang-format on
 
 // The SGR parameters.
-constexpr int sgr_reset = 0;                        // the terminal's own pen (pen_reset)
-constexpr int sgr_foreground = 30;                  // + ANSI colour 0-7
-constexpr int sgr_background = 40;                  // + ANSI colour 0-7
-constexpr int sgr_bright = 60;                      // + foreground: 90-97, the bright colours
-constexpr int sgr_extended = 8;                     // + fore- or background: 38, 48
-constexpr std::string_view sgr_rgb = ";2;";         // 38;2;r;g;b
-constexpr std::string_view sgr_indexed = ";5;";     // 38;5;n, an entry of the 256 colours
-constexpr std::string_view sgr_blink = "5";         //
-constexpr std::string_view sgr_no_blink = "25";     //
-constexpr std::string_view sgr_reverse = "7";       // the no-colour tier's light background
-constexpr std::string_view sgr_no_reverse = "27";   //
+constexpr int sgr_reset = 0;                       // the terminal's own pen (pen_reset)
+constexpr int sgr_foreground = 30;                 // + ANSI colour 0-7
+constexpr int sgr_background = 40;                 // + ANSI colour 0-7
+constexpr int sgr_bright = 60;                     // + foreground: 90-97, the bright colours
+constexpr int sgr_extended = 8;                    // + fore- or background: 38, 48
+constexpr std::string_view sgr_rgb = ";2;";        // 38;2;r;g;b
+constexpr std::string_view sgr_indexed = ";5;";    // 38;5;n, an entry of the 256 colours
+constexpr std::string_view sgr_blink = "5";        //
+constexpr std::string_view sgr_no_blink = "25";    //
+constexpr std::string_view sgr_reverse = "7";      // the no-colour tier's light background
+constexpr std::string_view sgr_no_reverse = "27";  //
 
 // The cursor-shape parameters.
 constexpr int shape_default = 0;    // the terminal's own shape

@@ -34,11 +34,10 @@ TEST(Cp437, control_range_and_house_are_pictures) {
     char32_t glyph;
   };
   const Case cases[] = {
-      {0x00, U' '},      {0x01, U'\u263A'}, {0x02, U'\u263B'}, {0x03, U'\u2665'},
-      {0x07, U'\u2022'}, {0x08, U'\u25D8'}, {0x0A, U'\u25D9'}, {0x0D, U'\u266A'},
-      {0x0E, U'\u266B'}, {0x10, U'\u25BA'}, {0x13, U'\u203C'}, {0x14, U'\u00B6'},
-      {0x15, U'\u00A7'}, {0x1A, U'\u2192'}, {0x1B, U'\u2190'}, {0x1F, U'\u25BC'},
-      {0x20, U' '},      {0x41, U'A'},      {0x7E, U'~'},      {0x7F, U'\u2302'},
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x02, U'\u263B'}, {0x03, U'\u2665'}, {0x07, U'\u2022'},
+      {0x08, U'\u25D8'}, {0x0A, U'\u25D9'}, {0x0D, U'\u266A'}, {0x0E, U'\u266B'}, {0x10, U'\u25BA'},
+      {0x13, U'\u203C'}, {0x14, U'\u00B6'}, {0x15, U'\u00A7'}, {0x1A, U'\u2192'}, {0x1B, U'\u2190'},
+      {0x1F, U'\u25BC'}, {0x20, U' '},      {0x41, U'A'},      {0x7E, U'~'},      {0x7F, U'\u2302'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.code});
@@ -55,8 +54,8 @@ TEST(Cp437, control_range_and_house_are_pictures) {
 TEST(Cp437, reverse_lookup_inverts_the_table) {
   for (int code = 1; code < 256; ++code) {
     SCOPED_TRACE(code);
-    const auto back = platform::cp437_from_unicode(
-        platform::cp437_to_unicode(static_cast<std::uint8_t>(code)));
+    const auto back =
+        platform::cp437_from_unicode(platform::cp437_to_unicode(static_cast<std::uint8_t>(code)));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, code);
   }

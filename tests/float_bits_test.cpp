@@ -56,26 +56,26 @@ TEST(ShiftRightEven, ties_go_to_even_and_long_shifts_give_zero) {
     std::uint64_t expected;
   };
   const Case cases[] = {
-      {11, 0, 11},                    // no shift
-      {11, 1, 6},                     // 5.5: the tie goes up to the even 6
-      {9, 1, 4},                      // 4.5: the tie goes down to the even 4
-      {10, 2, 2},                     // 2.5 -> 2
-      {14, 2, 4},                     // 3.5 -> 4
-      {13, 2, 3},                     // 3.25 -> 3
-      {15, 2, 4},                     // 3.75 -> 4
-      {all, 1, top},                  // the carry of the rounding fits: 2^64 - 1 / 2 -> 2^63
-      {all, 63, 2},                   // 1.99... -> 2
-      {top, 63, 1},                   // exactly 1
-      {top + (top >> 1), 63, 2},      // 1.5 -> 2
-      {top >> 1, 63, 0},              // one half -> the even 0
-      {(top >> 1) + 1, 63, 1},        // above one half -> 1
-      {top, 64, 0},                   // one half -> 0
-      {top + 1, 64, 1},               // above one half -> 1
-      {all, 64, 1},                   //
-      {top - 1, 64, 0},               // below one half
-      {all, 65, 0},                   // below one half for every value
-      {all, 1000, 0},                 //
-      {0, 64, 0},                     //
+      {11, 0, 11},                // no shift
+      {11, 1, 6},                 // 5.5: the tie goes up to the even 6
+      {9, 1, 4},                  // 4.5: the tie goes down to the even 4
+      {10, 2, 2},                 // 2.5 -> 2
+      {14, 2, 4},                 // 3.5 -> 4
+      {13, 2, 3},                 // 3.25 -> 3
+      {15, 2, 4},                 // 3.75 -> 4
+      {all, 1, top},              // the carry of the rounding fits: 2^64 - 1 / 2 -> 2^63
+      {all, 63, 2},               // 1.99... -> 2
+      {top, 63, 1},               // exactly 1
+      {top + (top >> 1), 63, 2},  // 1.5 -> 2
+      {top >> 1, 63, 0},          // one half -> the even 0
+      {(top >> 1) + 1, 63, 1},    // above one half -> 1
+      {top, 64, 0},               // one half -> 0
+      {top + 1, 64, 1},           // above one half -> 1
+      {all, 64, 1},               //
+      {top - 1, 64, 0},           // below one half
+      {all, 65, 0},               // below one half for every value
+      {all, 1000, 0},             //
+      {0, 64, 0},                 //
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.value << " >> " << std::dec << c.shift);
