@@ -1,6 +1,7 @@
 // Bit-level helpers of the exact arithmetic: a binary32 taken apart into its fields, and the
-// right shift that rounds to nearest, ties to even. Everything that reads the bits of a binary32
-// or drops low bits with rounding goes through these two, so that each rule is written once.
+// right shift of a 64-bit word that rounds to nearest, ties to even. Every reading of a binary32's
+// fields and every such shift goes through these two. (The roundings of wider values, a 128-bit
+// product or the power table's big integers, stay with their types.)
 #pragma once
 
 #include <bit>
