@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   platform::Display& display =
       terminal_display ? static_cast<platform::Display&>(*terminal_display) : no_display;
   platform::TerminalKeyboard keyboard(session);
-  platform::PosixSystem system;
+  platform::PosixSystem system(&session);
   platform::install({&display, &keyboard, &system});
 
   // Standard output carries the screen's own code page.

@@ -19,9 +19,10 @@
 // reach the program as bytes. Output processing stays as it was. No descriptor is ever made
 // non-blocking: the keyboard waits in poll().
 //
-// The Ctrl+C checking of the operating-system services is the terminal's ISIG bit, which those
-// services switch on the same terminal; the session leaves that bit to them (raw mode clears it
-// once at the start, and takes it over unchanged when the process continues after a stop).
+// The session owns the Ctrl+C checking, the terminal's ISIG bit: raw mode starts with it off,
+// set_ctrl_c_checking switches it, the run's modes follow it (so that continuing after a stop
+// keeps it), and every hand-back puts back the bit found at start. The operating-system services
+// ask the session for it.
 //
 // Wiring, in the process entry (the session first, so that it outlives the display and the
 // keyboard, which register with it):
@@ -35,7 +36,7 @@
 //   platform::Display& display = terminal_display ? static_cast<platform::Display&>(
 //                                                       *terminal_display) : no_display;
 //   platform::TerminalKeyboard keyboard(session);  // keys from the terminal, if it has one
-//   platform::PosixSystem system;
+//   platform::PosixSystem system(&session);  // its Ctrl+C checking is the session's
 //   platform::install({&display, &keyboard, &system});
 //   const int code = console::start_program(calculator::run_calculator);
 //   display.flush();
@@ -80,6 +81,16 @@ class TerminalSession {
   // Writes all of `bytes` to the terminal in one go as far as the system allows; a terminal that
   // has gone drops them.
   void write(std::string_view bytes) const;
+
+  // The Ctrl+C checking: the terminal's interrupt character, the ISIG bit of its local modes. On,
+  // a typed Ctrl+C makes the terminal send SIGINT, which ends the process (handing the terminal
+  // back); off, the key reaches the program as the byte 3. The terminal is the one whose modes
+  // the session saved: standard input when keys are read from it, else standard output. Without
+  // one there is nothing to check: the checking reads as on and switching it does nothing. Only
+  // the ISIG bit is read and changed, each time on the modes the terminal has at that moment
+  // (TCSANOW, so type-ahead survives).
+  bool ctrl_c_checking() const;
+  void set_ctrl_c_checking(bool on);
 
   // What the signals left behind since the last call: interrupts go to the interrupt handler,
   // size changes and continuing after a stop to the repaint handler (with `true` for continuing,

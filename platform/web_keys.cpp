@@ -8,6 +8,8 @@ namespace platform {
 
 namespace {
 
+namespace s = scan;
+
 using MaybeKey = std::optional<Keystroke>;
 
 constexpr MaybeKey none = std::nullopt;
@@ -20,7 +22,8 @@ constexpr MaybeKey k(std::uint8_t character, std::uint8_t scan) {
 
 // What the PC keyboard service reports for a key alone and with Shift, Ctrl or Alt. The browser
 // names these keys alike in `code` and in `key` (but for the keypad's Enter, whose `key` is
-// "Enter"), so an event without a `code` finds its row by `key`.
+// "Enter"), so an event without a `code` finds its row by `key`. The function keys F1-F12 and the
+// cursor block follow rules of their own (scan::function_key, cursor_keys).
 struct NamedKey {
   std::string_view code;
   MaybeKey plain, shift, ctrl, alt;
@@ -28,37 +31,46 @@ struct NamedKey {
 
 // clang-format off
 constexpr NamedKey named_keys[] = {
-    {"Escape",      k(0x1B, 0x01), k(0x1B, 0x01), k(0x1B, 0x01), k(0, 0x01)},  // Esc
-    {"Backspace",   k(0x08, 0x0E), k(0x08, 0x0E), k(0x7F, 0x0E), k(0, 0x0E)},  // Backspace
-    {"Tab",         k(0x09, 0x0F), k(0, 0x0F),    k(0, 0x94),    k(0, 0xA5)},  // Tab
-    {"Enter",       k(0x0D, 0x1C), k(0x0D, 0x1C), k(0x0A, 0x1C), k(0, 0x1C)},  // Enter
-    {"NumpadEnter", k(0x0D, 0xE0), k(0x0D, 0xE0), k(0x0A, 0xE0), k(0, 0xA6)},  // keypad Enter
-    {"ArrowUp",     k(0xE0, 0x48), k(0xE0, 0x48), k(0xE0, 0x8D), k(0, 0x98)},  // Up
-    {"ArrowDown",   k(0xE0, 0x50), k(0xE0, 0x50), k(0xE0, 0x91), k(0, 0xA0)},  // Down
-    {"ArrowLeft",   k(0xE0, 0x4B), k(0xE0, 0x4B), k(0xE0, 0x73), k(0, 0x9B)},  // Left
-    {"ArrowRight",  k(0xE0, 0x4D), k(0xE0, 0x4D), k(0xE0, 0x74), k(0, 0x9D)},  // Right
-    {"Home",        k(0xE0, 0x47), k(0xE0, 0x47), k(0xE0, 0x77), k(0, 0x97)},  // Home
-    {"End",         k(0xE0, 0x4F), k(0xE0, 0x4F), k(0xE0, 0x75), k(0, 0x9F)},  // End
-    {"PageUp",      k(0xE0, 0x49), k(0xE0, 0x49), k(0xE0, 0x84), k(0, 0x99)},  // PgUp
-    {"PageDown",    k(0xE0, 0x51), k(0xE0, 0x51), k(0xE0, 0x76), k(0, 0xA1)},  // PgDn
-    {"Insert",      k(0xE0, 0x52), k(0xE0, 0x52), k(0xE0, 0x92), k(0, 0xA2)},  // Ins
-    {"Delete",      k(0xE0, 0x53), k(0xE0, 0x53), k(0xE0, 0x93), k(0, 0xA3)},  // Del
-    {"F1",          k(0, 0x3B),    k(0, 0x54),    k(0, 0x5E),    k(0, 0x68)},  // F1
-    {"F2",          k(0, 0x3C),    k(0, 0x55),    k(0, 0x5F),    k(0, 0x69)},  // F2
-    {"F3",          k(0, 0x3D),    k(0, 0x56),    k(0, 0x60),    k(0, 0x6A)},  // F3
-    {"F4",          k(0, 0x3E),    k(0, 0x57),    k(0, 0x61),    k(0, 0x6B)},  // F4
-    {"F5",          k(0, 0x3F),    k(0, 0x58),    k(0, 0x62),    k(0, 0x6C)},  // F5
-    {"F6",          k(0, 0x40),    k(0, 0x59),    k(0, 0x63),    k(0, 0x6D)},  // F6
-    {"F7",          k(0, 0x41),    k(0, 0x5A),    k(0, 0x64),    k(0, 0x6E)},  // F7
-    {"F8",          k(0, 0x42),    k(0, 0x5B),    k(0, 0x65),    k(0, 0x6F)},  // F8
-    {"F9",          k(0, 0x43),    k(0, 0x5C),    k(0, 0x66),    k(0, 0x70)},  // F9
-    {"F10",         k(0, 0x44),    k(0, 0x5D),    k(0, 0x67),    k(0, 0x71)},  // F10
-    {"F11",         k(0, 0x85),    k(0, 0x87),    k(0, 0x89),    k(0, 0x8B)},  // F11
-    {"F12",         k(0, 0x86),    k(0, 0x88),    k(0, 0x8A),    k(0, 0x8C)},  // F12
-    {"PrintScreen", none,          none,          k(0, 0x72),    none},        // Ctrl+PrtSc
-    {"Pause",       k(0, 0x00),    k(0, 0x00),    k(0, 0x00),    k(0, 0x00)},  // Ctrl+Break
+    {"Escape",      k(0x1B, s::esc),       k(0x1B, s::esc),       k(0x1B, s::esc),
+                    k(0, s::esc)},
+    {"Backspace",   k(0x08, s::backspace), k(0x08, s::backspace), k(0x7F, s::backspace),
+                    k(0, s::backspace)},
+    {"Tab",         k(0x09, s::tab),       k(0, s::tab),          k(0, s::ctrl_tab),
+                    k(0, s::alt_tab)},
+    {"Enter",       k(0x0D, s::enter),     k(0x0D, s::enter),     k(0x0A, s::enter),
+                    k(0, s::enter)},
+    {"NumpadEnter", k(0x0D, s::keypad_extra), k(0x0D, s::keypad_extra), k(0x0A, s::keypad_extra),
+                    k(0, s::alt_keypad_enter)},
+    {"PrintScreen", none,                  none,                  k(0, s::ctrl_print_screen),
+                    none},
+    {"Pause",       ctrl_break_entry,      ctrl_break_entry,      ctrl_break_entry,
+                    ctrl_break_entry},
 };
 // clang-format on
+
+// The cursor block apart from the keypad: the enhanced keyboard marks its keys with the character
+// code 0xE0, but with Alt; Shift gives the key itself.
+struct CursorKey {
+  std::string_view code;
+  std::uint8_t plain, ctrl, alt;  // scan codes
+};
+
+// clang-format off
+constexpr CursorKey cursor_keys[] = {
+    {"ArrowUp",    s::up,        s::ctrl_up,        s::alt_up},         // Up
+    {"ArrowDown",  s::down,      s::ctrl_down,      s::alt_down},       // Down
+    {"ArrowLeft",  s::left,      s::ctrl_left,      s::alt_left},       // Left
+    {"ArrowRight", s::right,     s::ctrl_right,     s::alt_right},      // Right
+    {"Home",       s::home,      s::ctrl_home,      s::alt_home},       // Home
+    {"End",        s::end,       s::ctrl_end,       s::alt_end},        // End
+    {"PageUp",     s::page_up,   s::ctrl_page_up,   s::alt_page_up},    // PgUp
+    {"PageDown",   s::page_down, s::ctrl_page_down, s::alt_page_down},  // PgDn
+    {"Insert",     s::insert,    s::ctrl_insert,    s::alt_insert},     // Ins
+    {"Delete",     s::del,       s::ctrl_del,       s::alt_del},        // Del
+};
+// clang-format on
+
+constexpr std::uint8_t cursor_block_mark = 0xE0;  // the character code of the cursor block
 
 // --- The numeric keypad ------------------------------------------------------------------------
 
@@ -68,28 +80,28 @@ constexpr NamedKey named_keys[] = {
 // digit by digit, so it gives nothing here.
 struct KeypadKey {
   std::string_view code;
-  std::uint8_t scan;  // scan code of the key (0xE0 for the keypad's slash, as the PC reports it)
-  bool moves;         // a cursor key while Num Lock is off
-  MaybeKey ctrl, alt;
+  std::uint8_t scan;       // scan code of the key
+  bool moves;              // a cursor key while Num Lock is off
+  std::uint8_t ctrl, alt;  // scan codes with Ctrl, with Alt (character code 0); scan::none: nothing
 };
 
 // clang-format off
 constexpr KeypadKey keypad_keys[] = {
-    {"Numpad7",        0x47, true,  k(0, 0x77), none},        // 7, Home
-    {"Numpad8",        0x48, true,  k(0, 0x8D), none},        // 8, Up
-    {"Numpad9",        0x49, true,  k(0, 0x84), none},        // 9, PgUp
-    {"Numpad4",        0x4B, true,  k(0, 0x73), none},        // 4, Left
-    {"Numpad5",        0x4C, true,  k(0, 0x8F), none},        // 5
-    {"Numpad6",        0x4D, true,  k(0, 0x74), none},        // 6, Right
-    {"Numpad1",        0x4F, true,  k(0, 0x75), none},        // 1, End
-    {"Numpad2",        0x50, true,  k(0, 0x91), none},        // 2, Down
-    {"Numpad3",        0x51, true,  k(0, 0x76), none},        // 3, PgDn
-    {"Numpad0",        0x52, true,  k(0, 0x92), none},        // 0, Ins
-    {"NumpadDecimal",  0x53, true,  k(0, 0x93), none},        // decimal point, Del
-    {"NumpadDivide",   0xE0, false, k(0, 0x95), k(0, 0xA4)},  // /
-    {"NumpadMultiply", 0x37, false, k(0, 0x96), k(0, 0x37)},  // *
-    {"NumpadSubtract", 0x4A, false, k(0, 0x8E), k(0, 0x4A)},  // -
-    {"NumpadAdd",      0x4E, false, k(0, 0x90), k(0, 0x4E)},  // +
+    {"Numpad7",        s::home,         true,  s::ctrl_home,         s::none},
+    {"Numpad8",        s::up,           true,  s::ctrl_up,           s::none},
+    {"Numpad9",        s::page_up,      true,  s::ctrl_page_up,      s::none},
+    {"Numpad4",        s::left,         true,  s::ctrl_left,         s::none},
+    {"Numpad5",        s::keypad_5,     true,  s::ctrl_keypad_5,     s::none},
+    {"Numpad6",        s::right,        true,  s::ctrl_right,        s::none},
+    {"Numpad1",        s::end,          true,  s::ctrl_end,          s::none},
+    {"Numpad2",        s::down,         true,  s::ctrl_down,         s::none},
+    {"Numpad3",        s::page_down,    true,  s::ctrl_page_down,    s::none},
+    {"Numpad0",        s::insert,       true,  s::ctrl_insert,       s::none},
+    {"NumpadDecimal",  s::del,          true,  s::ctrl_del,          s::none},
+    {"NumpadDivide",   s::keypad_extra, false, s::ctrl_keypad_slash, s::alt_keypad_slash},
+    {"NumpadMultiply", s::keypad_star,  false, s::ctrl_keypad_star,  s::keypad_star},
+    {"NumpadSubtract", s::keypad_minus, false, s::ctrl_keypad_minus, s::keypad_minus},
+    {"NumpadAdd",      s::keypad_plus,  false, s::ctrl_keypad_plus,  s::keypad_plus},
 };
 // clang-format on
 
@@ -105,55 +117,55 @@ struct TypingKey {
 
 // clang-format off
 constexpr TypingKey typing_keys[] = {
-    {"Backquote",    0x29, none,          k(0, 0x29)},  // ` ~
-    {"Digit1",       0x02, none,          k(0, 0x78)},  // 1 !
-    {"Digit2",       0x03, k(0, 0x03),    k(0, 0x79)},  // 2 @ (Ctrl+2 gives the code 0)
-    {"Digit3",       0x04, none,          k(0, 0x7A)},  // 3 #
-    {"Digit4",       0x05, none,          k(0, 0x7B)},  // 4 $
-    {"Digit5",       0x06, none,          k(0, 0x7C)},  // 5 %
-    {"Digit6",       0x07, k(0x1E, 0x07), k(0, 0x7D)},  // 6 ^
-    {"Digit7",       0x08, none,          k(0, 0x7E)},  // 7 &
-    {"Digit8",       0x09, none,          k(0, 0x7F)},  // 8 *
-    {"Digit9",       0x0A, none,          k(0, 0x80)},  // 9 (
-    {"Digit0",       0x0B, none,          k(0, 0x81)},  // 0 )
-    {"Minus",        0x0C, k(0x1F, 0x0C), k(0, 0x82)},  // - _
-    {"Equal",        0x0D, none,          k(0, 0x83)},  // = +
-    {"KeyQ",         0x10, none,          k(0, 0x10)},  // Q
-    {"KeyW",         0x11, none,          k(0, 0x11)},  // W
-    {"KeyE",         0x12, none,          k(0, 0x12)},  // E
-    {"KeyR",         0x13, none,          k(0, 0x13)},  // R
-    {"KeyT",         0x14, none,          k(0, 0x14)},  // T
-    {"KeyY",         0x15, none,          k(0, 0x15)},  // Y
-    {"KeyU",         0x16, none,          k(0, 0x16)},  // U
-    {"KeyI",         0x17, none,          k(0, 0x17)},  // I
-    {"KeyO",         0x18, none,          k(0, 0x18)},  // O
-    {"KeyP",         0x19, none,          k(0, 0x19)},  // P
-    {"BracketLeft",  0x1A, k(0x1B, 0x1A), k(0, 0x1A)},  // [ {
-    {"BracketRight", 0x1B, k(0x1D, 0x1B), k(0, 0x1B)},  // ] }
-    {"KeyA",         0x1E, none,          k(0, 0x1E)},  // A
-    {"KeyS",         0x1F, none,          k(0, 0x1F)},  // S
-    {"KeyD",         0x20, none,          k(0, 0x20)},  // D
-    {"KeyF",         0x21, none,          k(0, 0x21)},  // F
-    {"KeyG",         0x22, none,          k(0, 0x22)},  // G
-    {"KeyH",         0x23, none,          k(0, 0x23)},  // H
-    {"KeyJ",         0x24, none,          k(0, 0x24)},  // J
-    {"KeyK",         0x25, none,          k(0, 0x25)},  // K
-    {"KeyL",         0x26, none,          k(0, 0x26)},  // L
-    {"Semicolon",    0x27, none,          k(0, 0x27)},  // ; :
-    {"Quote",        0x28, none,          k(0, 0x28)},  // ' "
-    {"Backslash",    0x2B, k(0x1C, 0x2B), k(0, 0x2B)},  // \ |
-    {"IntlBackslash", 0x56, none,         none},        // the key beside the left Shift: < >
-    {"KeyZ",         0x2C, none,          k(0, 0x2C)},  // Z
-    {"KeyX",         0x2D, none,          k(0, 0x2D)},  // X
-    {"KeyC",         0x2E, none,          k(0, 0x2E)},  // C
-    {"KeyV",         0x2F, none,          k(0, 0x2F)},  // V
-    {"KeyB",         0x30, none,          k(0, 0x30)},  // B
-    {"KeyN",         0x31, none,          k(0, 0x31)},  // N
-    {"KeyM",         0x32, none,          k(0, 0x32)},  // M
-    {"Comma",        0x33, none,          k(0, 0x33)},  // , <
-    {"Period",       0x34, none,          k(0, 0x34)},  // . >
-    {"Slash",        0x35, none,          k(0, 0x35)},  // / ?
-    {"Space",        0x39, k(0x20, 0x39), k(0x20, 0x39)},  // the space bar
+    {"Backquote",     s::grave,         none,                      k(0, s::grave)},
+    {"Digit1",        s::key_1,         none,                      k(0, s::alt_1)},
+    {"Digit2",        s::key_2,         k(0, s::key_2),            k(0, s::alt_1 + 1)},
+    {"Digit3",        s::key_3,         none,                      k(0, s::alt_1 + 2)},
+    {"Digit4",        s::key_4,         none,                      k(0, s::alt_1 + 3)},
+    {"Digit5",        s::key_5,         none,                      k(0, s::alt_1 + 4)},
+    {"Digit6",        s::key_6,         k(cursor_up, s::key_6),    k(0, s::alt_1 + 5)},
+    {"Digit7",        s::key_7,         none,                      k(0, s::alt_1 + 6)},
+    {"Digit8",        s::key_8,         none,                      k(0, s::alt_1 + 7)},
+    {"Digit9",        s::key_9,         none,                      k(0, s::alt_1 + 8)},
+    {"Digit0",        s::key_0,         none,                      k(0, s::alt_0)},
+    {"Minus",         s::minus,         k(cursor_down, s::minus),  k(0, s::alt_minus)},
+    {"Equal",         s::equals,        none,                      k(0, s::alt_equals)},
+    {"KeyQ",          s::q,             none,                      k(0, s::q)},
+    {"KeyW",          s::w,             none,                      k(0, s::w)},
+    {"KeyE",          s::e,             none,                      k(0, s::e)},
+    {"KeyR",          s::r,             none,                      k(0, s::r)},
+    {"KeyT",          s::t,             none,                      k(0, s::t)},
+    {"KeyY",          s::y,             none,                      k(0, s::y)},
+    {"KeyU",          s::u,             none,                      k(0, s::u)},
+    {"KeyI",          s::i,             none,                      k(0, s::i)},
+    {"KeyO",          s::o,             none,                      k(0, s::o)},
+    {"KeyP",          s::p,             none,                      k(0, s::p)},
+    {"BracketLeft",   s::left_bracket,  k(0x1B, s::left_bracket),  k(0, s::left_bracket)},
+    {"BracketRight",  s::right_bracket, k(cursor_left, s::right_bracket), k(0, s::right_bracket)},
+    {"KeyA",          s::a,             none,                      k(0, s::a)},
+    {"KeyS",          s::s,             none,                      k(0, s::s)},
+    {"KeyD",          s::d,             none,                      k(0, s::d)},
+    {"KeyF",          s::f,             none,                      k(0, s::f)},
+    {"KeyG",          s::g,             none,                      k(0, s::g)},
+    {"KeyH",          s::h,             none,                      k(0, s::h)},
+    {"KeyJ",          s::j,             none,                      k(0, s::j)},
+    {"KeyK",          s::k,             none,                      k(0, s::k)},
+    {"KeyL",          s::l,             none,                      k(0, s::l)},
+    {"Semicolon",     s::semicolon,     none,                      k(0, s::semicolon)},
+    {"Quote",         s::apostrophe,    none,                      k(0, s::apostrophe)},
+    {"Backslash",     s::backslash,     k(cursor_right, s::backslash), k(0, s::backslash)},
+    {"IntlBackslash", s::key_102,       none,                      none},
+    {"KeyZ",          s::z,             none,                      k(0, s::z)},
+    {"KeyX",          s::x,             none,                      k(0, s::x)},
+    {"KeyC",          s::c,             none,                      k(0, s::c)},
+    {"KeyV",          s::v,             none,                      k(0, s::v)},
+    {"KeyB",          s::b,             none,                      k(0, s::b)},
+    {"KeyN",          s::n,             none,                      k(0, s::n)},
+    {"KeyM",          s::m,             none,                      k(0, s::m)},
+    {"Comma",         s::comma,         none,                      k(0, s::comma)},
+    {"Period",        s::period,        none,                      k(0, s::period)},
+    {"Slash",         s::slash,         none,                      k(0, s::slash)},
+    {"Space",         s::space,         k(0x20, s::space),         k(0x20, s::space)},
 };
 // clang-format on
 
@@ -164,10 +176,41 @@ const Row* find_code(const Row (&table)[n], std::string_view code) {
   return nullptr;
 }
 
-const NamedKey* find_named(std::string_view code, std::string_view key) {
-  if (const NamedKey* row = find_code(named_keys, code)) return row;
-  if (!code.empty() && code != "Unidentified") return nullptr;
-  return find_code(named_keys, key);
+// The number of the function key F1-F12 that `name` names, or 0.
+int function_key_number(std::string_view name) {
+  if (name.size() < 2 || name.size() > 3 || name[0] != 'F') return 0;
+  int number = 0;
+  for (const char c : name.substr(1)) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number >= 1 && number <= 12 ? number : 0;
+}
+
+// Which modifier counts: Alt before Ctrl, and Ctrl before Shift.
+scan::Held held(const KeyEvent& event) {
+  if (event.alt) return scan::Held::alt;
+  if (event.ctrl) return scan::Held::ctrl;
+  return event.shift ? scan::Held::shift : scan::Held::nothing;
+}
+
+MaybeKey named(const NamedKey& row, const KeyEvent& event) {
+  switch (held(event)) {
+    case scan::Held::alt:
+      return row.alt;
+    case scan::Held::ctrl:
+      return row.ctrl;
+    case scan::Held::shift:
+      return row.shift;
+    case scan::Held::nothing:
+      break;
+  }
+  return row.plain;
+}
+
+MaybeKey cursor(const CursorKey& row, const KeyEvent& event) {
+  if (event.alt) return Keystroke{0x00, row.alt};
+  return Keystroke{cursor_block_mark, event.ctrl ? row.ctrl : row.plain};
 }
 
 // The one character that `text` holds in UTF-8, or nothing when it holds none or more than one
@@ -220,8 +263,10 @@ MaybeKey ctrl_letter(const KeyEvent& event, std::uint8_t scan) {
 }
 
 MaybeKey keypad(const KeypadKey& row, const KeyEvent& event) {
-  if (event.alt) return row.alt;
-  if (event.ctrl) return row.ctrl;
+  if (event.alt || event.ctrl) {
+    const std::uint8_t code = event.alt ? row.alt : row.ctrl;
+    return code == scan::none ? none : k(0x00, code);
+  }
   if (const MaybeKey typed = character(event.key, row.scan)) return typed;
   // Num Lock off: the digit keys are cursor keys, and `key` names the movement.
   if (!row.moves || single_character(event.key)) return none;
@@ -249,15 +294,17 @@ MaybeKey placeless(const KeyEvent& event) {
 
 std::optional<Keystroke> translate_key(const KeyEvent& event) {
   if (event.meta) return none;
-  if (const NamedKey* row = find_named(event.code, event.key)) {
-    if (event.alt) return row->alt;
-    if (event.ctrl) return row->ctrl;
-    return event.shift ? row->shift : row->plain;
+  // The keys that type no character, by their place, or by their name when the event has none.
+  const bool placed = !event.code.empty() && event.code != "Unidentified";
+  const std::string_view name = placed ? event.code : event.key;
+  if (const NamedKey* row = find_code(named_keys, name)) return named(*row, event);
+  if (const CursorKey* row = find_code(cursor_keys, name)) return cursor(*row, event);
+  if (const int number = function_key_number(name)) {
+    return Keystroke{0x00, scan::function_key(number, held(event))};
   }
   if (const KeypadKey* row = find_code(keypad_keys, event.code)) return keypad(*row, event);
   if (const TypingKey* row = find_code(typing_keys, event.code)) return typing(*row, event);
   // Modifier and lock keys, and the rest of the keys that type nothing, have names of their own.
-  const bool placed = !event.code.empty() && event.code != "Unidentified";
   if (placed && !single_character(event.key)) return none;
   return placeless(event);
 }

@@ -2,8 +2,8 @@
 //
 // A page has no standard streams: standard input and output are always the console, so nothing
 // is ever read from or written to a stream (the two calls do nothing). There is no operating
-// system's Ctrl+C checking either: Ctrl+C and Pause always reach the program as keys, and the
-// checking is a flag the program sets and reads back. The pause lets the browser run meanwhile.
+// system's Ctrl+C checking either: Ctrl+C and Pause always reach the program as keys, so the
+// checking reads as off and switching it does nothing. The pause lets the browser run meanwhile.
 // The end of a run is shown on the page, which offers to start again.
 #pragma once
 
@@ -22,8 +22,8 @@ class WebSystem final : public System {
   bool stdout_is_console() override { return true; }
   std::optional<std::uint8_t> read_stdin_byte() override { return std::nullopt; }
   void write_stdout(const std::uint8_t*, std::size_t) override {}
-  bool ctrl_c_checking() override { return ctrl_c_checking_; }
-  void set_ctrl_c_checking(bool on) override { ctrl_c_checking_ = on; }
+  bool ctrl_c_checking() override { return false; }
+  void set_ctrl_c_checking(bool) override {}
 
   // Lets 100 ms pass.
   void pause() override { page_.sleep(pause_milliseconds); }
@@ -35,7 +35,6 @@ class WebSystem final : public System {
   static constexpr int pause_milliseconds = 100;
 
   Page& page_;
-  bool ctrl_c_checking_ = true;  // as a fresh process finds it
 };
 
 }  // namespace platform
