@@ -106,6 +106,14 @@ check "the build group installs a missing Ninja" \
   build "ninja-build" 0 no "" 0 \
   "$update
 apt-get install -y -qq ninja-build ($nf)" ""
+check "the web group is Emscripten and Chromium, without the tests' packages" \
+  web "libgtest-dev emscripten" 0 no "" 0 \
+  "$update
+apt-get install -y -qq emscripten ($nf)" ""
+check "the CI group includes the web group" \
+  ci "chromium" 0 no "" 0 \
+  "$update
+apt-get install -y -qq chromium ($nf)" ""
 EXTRA="fake-package another-fake" check "extra packages from the environment are required too" \
   test "fake-package another-fake" 1000 no "" 1 "" \
   "apt-get install fake-package another-fake"
