@@ -156,7 +156,7 @@
 
   // The browser keeps Ctrl+T for itself outside full screen: the button types it.
   document.getElementById('key-line').addEventListener('click', () => {
-    if (!ended) enqueue({ code: 'KeyT', key: 't', ctrlKey: true });
+    if (!ended && !broken) enqueue({ code: 'KeyT', key: 't', ctrlKey: true });
   });
   // In full screen Chromium can pass the browser's reserved keys on as well.
   document.getElementById('full-screen').addEventListener('click', () => {

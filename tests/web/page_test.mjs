@@ -280,7 +280,7 @@ test('keys typed ahead while a page is computed appear in the next line', async 
   await tab.close();
 });
 
-test('Ctrl+T shows the key line, and again hides it', async () => {
+test('Ctrl+T shows the key line, and again hides it; so does its button', async () => {
   const tab = await openPage();
   await withKey(tab, 'Control', 't');
   await idle(tab);
@@ -292,6 +292,9 @@ test('Ctrl+T shows the key line, and again hides it', async () => {
   await withKey(tab, 'Control', 't');
   await idle(tab);
   assert.equal((await shownRows(tab))[24], blankRow);
+  await tab.click('#key-line'); // the browser keeps Ctrl+T for itself outside full screen
+  await idle(tab);
+  assert.equal((await shownRows(tab))[24], keyLine, 'the button types Ctrl+T');
   await tab.close();
 });
 
