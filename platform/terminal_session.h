@@ -97,7 +97,10 @@ class TerminalSession {
 
   // Hands the terminal back: the hand-back bytes and the cursor where the shell continues (when
   // the screen was drawn on), the saved modes, the signals as they were. Runs once; later calls,
-  // and the destructor after it, do nothing.
+  // and the destructor after it, do nothing. A terminal that takes no output for a second (nobody
+  // reads it, its output is stopped) does not hold the end: what it has not read yet is
+  // discarded and the hand-back put in its place, so that it still comes last when the terminal
+  // reads again. Every end by a signal hands back the same way.
   void restore();
 
   // The session in force, or nullptr.

@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -336,6 +337,38 @@ bool sleeping(pid_t pid) {
   return after_name != nullptr && after_name[1] == ' ' && after_name[2] == 'S';
 }
 
+platform::RendererOptions true_colour() {
+  platform::RendererOptions o;
+  o.colours = platform::ColourTier::true_colour;
+  return o;
+}
+
+// A frame of far more bytes than the terminal buffers (every cell another colour in true colour),
+// with the cursor hidden: the flush waits in its write until the terminal reads.
+void draw_more_than_the_terminal_buffers(TerminalDisplay& display) {
+  for (int row = 1; row <= 25; ++row) {
+    Cell cells[80];
+    for (int column = 0; column < 80; ++column) {
+      cells[column] = Cell{0xDB, static_cast<std::uint8_t>((row + column) % 2 ? 0x1E : 0x4F)};
+    }
+    display.write_cells(row, 1, cells, 80);
+  }
+  display.set_cursor_visible(false);
+  display.flush();
+}
+
+// Waits until `child` has written to the terminal and sleeps in the kernel (in a write that waits
+// for the terminal, say); false when it has written nothing.
+bool wait_until_blocked(Pty& pty, pid_t child) {
+  pollfd p{pty.master, POLLIN, 0};
+  if (::poll(&p, 1, 5000) != 1) return false;
+  for (int i = 0; i < 500 && !sleeping(child); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return true;
+}
+
 // A signal that arrives while the first frame is still being written (a slow terminal, a frame
 // larger than the terminal's buffer) finds the terminal already changed: line wrap off, the
 // cursor hidden. The hand-back must follow all the same.
@@ -346,28 +379,12 @@ TEST(TerminalSession, signal_during_the_first_frame_hands_the_terminal_back) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     TerminalSession session(pty.slave, pty.slave);
-    platform::RendererOptions options;
-    options.colours = platform::ColourTier::true_colour;
-    TerminalDisplay display(session, options);
-    // Every cell another colour: far more bytes than the terminal buffers.
-    for (int row = 1; row <= 25; ++row) {
-      Cell cells[80];
-      for (int column = 0; column < 80; ++column) {
-        cells[column] = Cell{0xDB, static_cast<std::uint8_t>((row + column) % 2 ? 0x1E : 0x4F)};
-      }
-      display.write_cells(row, 1, cells, 80);
-    }
-    display.set_cursor_visible(false);
-    display.flush();  // blocks until the terminal reads
+    TerminalDisplay display(session, true_colour());
+    draw_more_than_the_terminal_buffers(display);  // blocks until the terminal reads
     ::_exit(99);
   }
   // Let the child fill the terminal's buffer and block, then end it.
-  pollfd p{pty.master, POLLIN, 0};
-  ASSERT_EQ(::poll(&p, 1, 5000), 1);
-  for (int i = 0; i < 500 && !sleeping(child); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(wait_until_blocked(pty, child));
   ASSERT_EQ(::kill(child, SIGTERM), 0);
   int status = 0;
   const std::string out = output_until_exit(pty, child, status);
@@ -401,12 +418,7 @@ TEST(TerminalSession, signal_during_the_hand_back_lets_it_finish) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) end_on_a_full_terminal(pty.slave);
-  pollfd p{pty.master, POLLIN, 0};
-  ASSERT_EQ(::poll(&p, 1, 5000), 1);
-  for (int i = 0; i < 500 && !sleeping(child); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(wait_until_blocked(pty, child));
   ASSERT_EQ(::kill(child, SIGTERM), 0);
   int status = 0;
   const std::string out = output_until_exit(pty, child, status);
@@ -417,7 +429,8 @@ TEST(TerminalSession, signal_during_the_hand_back_lets_it_finish) {
 }
 
 // A terminal that takes no more output (nobody reads it, or its output is stopped) must not hold
-// the end forever: the hand-back bytes are given up after a while and the modes come back.
+// the end forever: after a while its unsent output is given up, the modes come back, and the
+// hand-back is what it reads last when it reads again.
 TEST(TerminalSession, stalled_terminal_does_not_hold_the_end) {
   Pty pty;
   const termios before = pty.modes();
@@ -439,7 +452,59 @@ TEST(TerminalSession, stalled_terminal_does_not_hold_the_end) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(same_modes(pty.modes(), before));
-  pty.drain(20);
+  const std::string out = pty.drain(20);
+  const std::string end = TerminalRenderer::restore_sequence(true) + "\x1b[14;36H\r\r\n";
+  ASSERT_GE(out.size(), end.size());
+  EXPECT_EQ(out.substr(out.size() - end.size()), end);
+}
+
+// Waits up to `guard_ms` for `child` to end, and kills it when it does not; whether it ended.
+bool ended_within(pid_t child, int& status, int guard_ms) {
+  for (int waited = 0; waited < guard_ms; waited += 10) {
+    if (::waitpid(child, &status, WNOHANG) == child) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return false;
+}
+
+// A signal that ends the process while the terminal has stopped reading (its output queue full
+// after a frame that turned line wrap off and hid the cursor): the process still ends, and when
+// the terminal reads again it gets the hand-back right after what it had already taken in, not the
+// rest of the queue with no hand-back after it.
+TEST(TerminalSession, fatal_signal_on_a_terminal_that_stopped_reading_still_hands_back) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    Pty pty;
+    const termios before = pty.modes();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      struct rlimit no_core {};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      TerminalSession session(pty.slave, pty.slave);
+      TerminalDisplay display(session, sixteen_colours());
+      draw_something(display);
+      fill_output_buffer(pty.slave);  // no room left for the hand-back
+      for (;;) ::pause();
+    }
+    ASSERT_TRUE(wait_until_blocked(pty, child));
+    ASSERT_EQ(::kill(child, signal), 0);
+    int status = 0;
+    ASSERT_TRUE(ended_within(child, status, 10000)) << "the end waited for the terminal";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+    // Only now does the terminal read again. What it had taken in before it stopped comes first
+    // (a pseudo-terminal holds a few KiB on its side), then the hand-back, and nothing after it.
+    const std::string out = pty.drain();
+    const std::string end = TerminalRenderer::restore_sequence(true) + "\x1b[14;36H\r\r\n";
+    ASSERT_GE(out.size(), end.size());
+    EXPECT_EQ(out.substr(out.size() - end.size()), end)
+        << out.size() << " bytes, ending "
+        << testing::PrintToString(out.substr(out.size() - std::min<std::size_t>(out.size(), 80)));
+  }
 }
 
 TEST(TerminalSession, stop_hands_back_and_continuing_takes_the_terminal_again) {
