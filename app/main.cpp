@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
   platform::PosixSystem system;
   platform::install({&display, &keyboard, &system});
 
-  const int code = console::start_program(calculator::run_calculator);
+  // Standard output carries the screen's own code page.
+  const int code = console::start_program(
+      calculator::run_calculator, {.stdout_encoding = console::GlyphEncoding::code_page_437});
   display.flush();
   session.restore();
   return code;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "calculator/tape_model.h"
+#include "tests/support/long_double_winding.h"
 
 namespace {
 
@@ -36,20 +37,10 @@ Minutes long_double_model(float reading) {
   const auto scaled =
       static_cast<float>(static_cast<long double>(reading) * calculator::reading_factor);
   const auto turns = static_cast<int>(std::nearbyint(scaled));
-  float diameter = worst_group.start_diameter;
-  float wound = 0.0f;
-  for (int turn = 1; turn <= turns; ++turn) {
-    wound = static_cast<float>(static_cast<long double>(diameter) * calculator::circle_factor +
-                               static_cast<long double>(wound));
-    diameter = static_cast<float>(static_cast<long double>(diameter) + worst_group.growth);
-    if (turn == 1) {
-      diameter =
-          static_cast<float>(static_cast<long double>(diameter) + worst_group.first_turn_extra);
-    }
-  }
-  const long double q =
-      static_cast<long double>(wound) / static_cast<long double>(calculator::length_per_minute);
-  return Minutes{static_cast<float>(q), static_cast<float>(worst_capacity - q)};
+  const float wound = test_support::long_double_wind(worst_group, turns);
+  const test_support::LongDoubleMinutes minutes =
+      test_support::long_double_minutes(wound, worst_capacity);
+  return Minutes{minutes.run, minutes.remaining};
 }
 
 // One model for the worst-case reading, evaluated over and over.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/runtime_error.h"
+#include "tests/support/long_double_winding.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ TEST(TapeModelTables, lengths_are_the_nearest_binary32) {
     float stored;
   };
   const auto& g = calculator::winding_groups;
+  // clang-format off
   const Case cases[] = {
       {"1.1", calculator::reading_factor},
       {"3.1415", calculator::circle_factor},
@@ -83,6 +85,7 @@ TEST(TapeModelTables, lengths_are_the_nearest_binary32) {
       {"30.1", g[3].start_diameter},   {"0.0254", g[3].growth}, {"0.074", g[3].first_turn_extra},
       {"30.1", g[4].start_diameter},   {"0.024", g[4].growth},  {"0.076", g[4].first_turn_extra},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.decimal);
     EXPECT_EQ(bits_of(c.stored), bits_of(decimal(c.decimal)));
@@ -507,25 +510,13 @@ TEST(TapeModelWinding, matches_long_double_winding) {
   int failures = 0;
   for (int count = 0; count <= 32767 && failures < 5; count += (count < 300 ? 1 : 997)) {
     for (const WindingGroup& group : calculator::winding_groups) {
-      volatile float diameter = group.start_diameter;
-      volatile float wound = 0.0f;
-      for (int turn = 1; turn <= count; ++turn) {
-        wound = static_cast<float>(static_cast<long double>(diameter) * calculator::circle_factor +
-                                   static_cast<long double>(wound));
-        diameter = static_cast<float>(static_cast<long double>(diameter) + group.growth);
-        if (turn == 1) {
-          diameter =
-              static_cast<float>(static_cast<long double>(diameter) + group.first_turn_extra);
-        }
-      }
+      const float wound = test_support::long_double_wind(group, count);
+      const test_support::LongDoubleMinutes minutes =
+          test_support::long_double_minutes(wound, 250.0f);
       const float model = calculator::wind_group(group, static_cast<float>(count));
-      const long double q =
-          static_cast<long double>(wound) / static_cast<long double>(calculator::length_per_minute);
-      const float run = static_cast<float>(q);
-      const float remaining = static_cast<float>(250.0L - q);
       if (bits_of(model) != bits_of(wound) ||
-          bits_of(calculator::minutes_run(model)) != bits_of(run) ||
-          bits_of(calculator::minutes_remaining(250.0f, model)) != bits_of(remaining)) {
+          bits_of(calculator::minutes_run(model)) != bits_of(minutes.run) ||
+          bits_of(calculator::minutes_remaining(250.0f, model)) != bits_of(minutes.remaining)) {
         ++failures;
         ADD_FAILURE() << "group " << int{group.number} << ", " << count << " turns: "
                       << bits_of(model) << " against " << bits_of(wound);

@@ -25,6 +25,7 @@
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
 #include "tests/support/keys.h"
+#include "tests/support/process.h"
 #include "tests/support/pty.h"
 
 namespace {
@@ -61,13 +62,28 @@ platform::RendererOptions sixteen_colours() {
   return o;
 }
 
+// Ends `child` with SIGTERM once it has started writing to the terminal and blocks there; returns
+// what it wrote, read on the way, and sets `status` to its wait status.
+std::string terminate_once_blocked(Pty& pty, pid_t child, int& status) {
+  pollfd p{pty.master, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 5000), 1) << "the child wrote nothing";
+  EXPECT_TRUE(test_support::signal_once_blocked(child, SIGTERM));
+  return output_until_exit(pty, child, status);
+}
+
 // In a child: fills the terminal's output buffer through a descriptor of its own, so that the
-// next write to the terminal waits until someone reads.
+// next write to the terminal waits until someone reads. The terminal moves written bytes on to
+// the reading side in the background, which can free room after a write was refused; the buffer
+// counts as full once no room has come for 50 ms.
 void fill_output_buffer(int slave) {
   const int filler = ::open(::ttyname(slave), O_WRONLY | O_NONBLOCK | O_NOCTTY);
   if (filler < 0) ::_exit(98);
   const std::string block(1024, '.');
-  while (::write(filler, block.data(), block.size()) > 0) {
+  for (int round = 0; round < 100; ++round) {
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    pollfd room{filler, POLLOUT, 0};
+    if (::poll(&room, 1, 50) <= 0) break;
   }
   ::close(filler);
 }
@@ -324,51 +340,6 @@ TEST(TerminalSession, every_end_hands_the_terminal_back) {
   }
 }
 
-// Whether the process sleeps in the kernel (blocked in a write, say), from /proc.
-bool sleeping(pid_t pid) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  std::FILE* f = std::fopen(path, "r");
-  if (f == nullptr) return false;
-  char line[512] = {};
-  const bool read = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
-  const char* after_name = read ? std::strrchr(line, ')') : nullptr;
-  return after_name != nullptr && after_name[1] == ' ' && after_name[2] == 'S';
-}
-
-platform::RendererOptions true_colour() {
-  platform::RendererOptions o;
-  o.colours = platform::ColourTier::true_colour;
-  return o;
-}
-
-// A frame of far more bytes than the terminal buffers (every cell another colour in true colour),
-// with the cursor hidden: the flush waits in its write until the terminal reads.
-void draw_more_than_the_terminal_buffers(TerminalDisplay& display) {
-  for (int row = 1; row <= 25; ++row) {
-    Cell cells[80];
-    for (int column = 0; column < 80; ++column) {
-      cells[column] = Cell{0xDB, static_cast<std::uint8_t>((row + column) % 2 ? 0x1E : 0x4F)};
-    }
-    display.write_cells(row, 1, cells, 80);
-  }
-  display.set_cursor_visible(false);
-  display.flush();
-}
-
-// Waits until `child` has written to the terminal and sleeps in the kernel (in a write that waits
-// for the terminal, say); false when it has written nothing.
-bool wait_until_blocked(Pty& pty, pid_t child) {
-  pollfd p{pty.master, POLLIN, 0};
-  if (::poll(&p, 1, 5000) != 1) return false;
-  for (int i = 0; i < 500 && !sleeping(child); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return true;
-}
-
 // A signal that arrives while the first frame is still being written (a slow terminal, a frame
 // larger than the terminal's buffer) finds the terminal already changed: line wrap off, the
 // cursor hidden. The hand-back must follow all the same.
@@ -379,15 +350,24 @@ TEST(TerminalSession, signal_during_the_first_frame_hands_the_terminal_back) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     TerminalSession session(pty.slave, pty.slave);
-    TerminalDisplay display(session, true_colour());
-    draw_more_than_the_terminal_buffers(display);  // blocks until the terminal reads
+    platform::RendererOptions options;
+    options.colours = platform::ColourTier::true_colour;
+    TerminalDisplay display(session, options);
+    // Every cell another colour: far more bytes than the terminal buffers.
+    for (int row = 1; row <= 25; ++row) {
+      Cell cells[80];
+      for (int column = 0; column < 80; ++column) {
+        cells[column] = Cell{0xDB, static_cast<std::uint8_t>((row + column) % 2 ? 0x1E : 0x4F)};
+      }
+      display.write_cells(row, 1, cells, 80);
+    }
+    display.set_cursor_visible(false);
+    display.flush();  // blocks until the terminal reads
     ::_exit(99);
   }
-  // Let the child fill the terminal's buffer and block, then end it.
-  ASSERT_TRUE(wait_until_blocked(pty, child));
-  ASSERT_EQ(::kill(child, SIGTERM), 0);
+  // The child fills the terminal's buffer and blocks; then it is ended.
   int status = 0;
-  const std::string out = output_until_exit(pty, child, status);
+  const std::string out = terminate_once_blocked(pty, child, status);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   const std::size_t frame = out.find("\x1b[?7l");
@@ -397,8 +377,6 @@ TEST(TerminalSession, signal_during_the_first_frame_hands_the_terminal_back) {
       << testing::PrintToString(out.substr(out.size() - std::min<std::size_t>(out.size(), 60)));
   EXPECT_TRUE(same_modes(pty.modes(), before));
 }
-
-// A signal that arrives while the normal end is still handing the terminal back (its bytes wait
 
 // In a child: draws, fills the terminal's output buffer so that the hand-back has to wait, and
 // then carries out the normal end.
@@ -411,6 +389,7 @@ TEST(TerminalSession, signal_during_the_first_frame_hands_the_terminal_back) {
   ::_exit(0);
 }
 
+// A signal that arrives while the normal end is still handing the terminal back (its bytes wait
 // for a slow terminal) must not cut the hand-back short: the modes come back all the same.
 TEST(TerminalSession, signal_during_the_hand_back_lets_it_finish) {
   Pty pty;
@@ -418,14 +397,23 @@ TEST(TerminalSession, signal_during_the_hand_back_lets_it_finish) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) end_on_a_full_terminal(pty.slave);
-  ASSERT_TRUE(wait_until_blocked(pty, child));
-  ASSERT_EQ(::kill(child, SIGTERM), 0);
   int status = 0;
-  const std::string out = output_until_exit(pty, child, status);
+  const std::string out = terminate_once_blocked(pty, child, status);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);  // the signal still takes its course afterwards
   EXPECT_NE(out.find(TerminalRenderer::restore_sequence(true)), std::string::npos);
   EXPECT_TRUE(same_modes(pty.modes(), before));
+}
+
+// Waits up to `guard_ms` for `child` to end, and kills it when it does not; whether it ended.
+bool ended_within(pid_t child, int& status, int guard_ms) {
+  for (int waited = 0; waited < guard_ms; waited += 10) {
+    if (::waitpid(child, &status, WNOHANG) == child) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return false;
 }
 
 // A terminal that takes no more output (nobody reads it, or its output is stopped) must not hold
@@ -439,16 +427,7 @@ TEST(TerminalSession, stalled_terminal_does_not_hold_the_end) {
   if (child == 0) end_on_a_full_terminal(pty.slave);
   // Nothing is read until the child has ended.
   int status = 0;
-  bool ended = false;
-  for (int i = 0; i < 500 && !ended; ++i) {
-    ended = ::waitpid(child, &status, WNOHANG) == child;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!ended) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-  }
-  ASSERT_TRUE(ended) << "the end waited for the terminal";
+  ASSERT_TRUE(ended_within(child, status, 5000)) << "the end waited for the terminal";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(same_modes(pty.modes(), before));
@@ -456,17 +435,6 @@ TEST(TerminalSession, stalled_terminal_does_not_hold_the_end) {
   const std::string end = TerminalRenderer::restore_sequence(true) + "\x1b[14;36H\r\r\n";
   ASSERT_GE(out.size(), end.size());
   EXPECT_EQ(out.substr(out.size() - end.size()), end);
-}
-
-// Waits up to `guard_ms` for `child` to end, and kills it when it does not; whether it ended.
-bool ended_within(pid_t child, int& status, int guard_ms) {
-  for (int waited = 0; waited < guard_ms; waited += 10) {
-    if (::waitpid(child, &status, WNOHANG) == child) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, &status, 0);
-  return false;
 }
 
 // A signal that ends the process while the terminal has stopped reading (its output queue full
@@ -489,8 +457,9 @@ TEST(TerminalSession, fatal_signal_on_a_terminal_that_stopped_reading_still_hand
       fill_output_buffer(pty.slave);  // no room left for the hand-back
       for (;;) ::pause();
     }
-    ASSERT_TRUE(wait_until_blocked(pty, child));
-    ASSERT_EQ(::kill(child, signal), 0);
+    pollfd p{pty.master, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1) << "the child drew nothing";
+    ASSERT_TRUE(test_support::signal_once_blocked(child, signal));
     int status = 0;
     ASSERT_TRUE(ended_within(child, status, 10000)) << "the end waited for the terminal";
     ASSERT_TRUE(WIFSIGNALED(status));

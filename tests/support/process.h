@@ -1,5 +1,9 @@
-// Runs the built program as a child process with redirected standard input and output.
+// Child processes for tests: the built program run with redirected standard input and output,
+// and the pieces every test with a child of its own needs (reading a pipe to its end, waiting
+// for the child, signalling it once it blocks).
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -45,5 +49,20 @@ struct ProcessStart {
 ProcessResult run_process(const std::string& path, const ProcessStart& start);
 
 std::string read_file(const std::string& path);
+
+// Everything `fd` gives until its end (or a read error), repeating interrupted reads.
+std::string read_to_end(int fd);
+
+// Waits until `child` has ended, repeating an interrupted wait; returns its wait status.
+int wait_for_exit(pid_t child);
+
+// Whether the process `pid` sleeps in the kernel (blocked in a write or a poll, say), from
+// /proc/<pid>/stat.
+bool sleeping(pid_t pid);
+
+// Sends `signal` to `child` once it blocks: waits until it sleeps in the kernel (for about a
+// second at most), then 50 ms more, so that it sits in the blocking call it was heading for.
+// Returns whether the signal was sent.
+bool signal_once_blocked(pid_t child, int signal);
 
 }  // namespace test_support
