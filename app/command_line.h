@@ -29,6 +29,7 @@ namespace app {
 inline constexpr int exit_success = 0;      // help or version shown
 inline constexpr int exit_write_error = 1;  // standard output took the text only in part
 inline constexpr int exit_usage = 2;        // an argument the program does not understand
+inline constexpr int exit_no_screen = 1;    // the calculator's terminal cannot show its screen
 
 enum class Action {
   run_calculator,  // the full-screen calculator, as without arguments
@@ -61,6 +62,9 @@ Command parse_command_line(int argc, const char* const* argv);
 std::string help_text();
 std::string version_text();  // "spulenlauf <version>": the version of the build
 std::string usage_error_text(const Command& command);  // one line, naming the argument
+// The line on standard error when the calculator would run on a terminal that cannot show its
+// screen: what to do instead.
+std::string no_screen_text();
 
 // Carries out a Command other than the calculator: writes its text to `out` (help, version) or
 // `err` (usage error) and returns the exit status. A write error on `out` is reported on `err`

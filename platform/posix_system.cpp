@@ -46,14 +46,16 @@ void set_modes(int fd, const termios& modes) {
 
 }  // namespace
 
-PosixSystem::PosixSystem() : PosixSystem(STDIN_FILENO, STDOUT_FILENO) {}
+PosixSystem::PosixSystem(bool shows_screen)
+    : PosixSystem(STDIN_FILENO, STDOUT_FILENO, shows_screen) {}
 
-PosixSystem::PosixSystem(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
+PosixSystem::PosixSystem(int input_fd, int output_fd, bool shows_screen)
+    : input_fd_(input_fd), output_fd_(output_fd), shows_screen_(shows_screen) {
   ignore_sigpipe();
 }
 
-bool PosixSystem::stdin_is_console() { return ::isatty(input_fd_) == 1; }
-bool PosixSystem::stdout_is_console() { return ::isatty(output_fd_) == 1; }
+bool PosixSystem::stdin_is_console() { return shows_screen_ && ::isatty(input_fd_) == 1; }
+bool PosixSystem::stdout_is_console() { return shows_screen_ && ::isatty(output_fd_) == 1; }
 
 std::optional<std::uint8_t> PosixSystem::read_stdin_byte() {
   for (;;) {
@@ -86,6 +88,7 @@ void PosixSystem::write_stdout(const std::uint8_t* bytes, std::size_t count) {
 }
 
 int PosixSystem::terminal_fd() const {
+  if (!shows_screen_) return -1;
   if (::isatty(input_fd_) == 1) return input_fd_;
   if (::isatty(output_fd_) == 1) return output_fd_;
   return -1;

@@ -1,7 +1,9 @@
 // The operating-system services on a POSIX system.
 //
 // The console is a terminal: standard input and standard output count as the console when they
-// are terminals (isatty).
+// are terminals (isatty) that can show the screen. On a terminal that cannot (TERM unset, empty or
+// "dumb": see terminal_shows_screen) neither stream is the console: standard output takes the
+// screen text as a file would, and the terminal's Ctrl+C checking is left alone.
 //
 // The Ctrl+C checking is the terminal's interrupt-character handling, the ISIG bit of its local
 // modes: on, a typed Ctrl+C makes the terminal send SIGINT; off, the key reaches the program as
@@ -25,12 +27,13 @@ namespace platform {
 
 class PosixSystem final : public System {
  public:
-  // The services on standard input (descriptor 0) and standard output (descriptor 1).
-  PosixSystem();
+  // The services on standard input (descriptor 0) and standard output (descriptor 1);
+  // `shows_screen` says whether a terminal among them can show the screen.
+  explicit PosixSystem(bool shows_screen = true);
 
   // The same services on other descriptors, for tests (pipes, a pseudo-terminal). The
   // descriptors stay open and are not closed here.
-  PosixSystem(int input_fd, int output_fd);
+  PosixSystem(int input_fd, int output_fd, bool shows_screen = true);
 
   bool stdin_is_console() override;
   bool stdout_is_console() override;
@@ -52,8 +55,9 @@ class PosixSystem final : public System {
  private:
   int terminal_fd() const;  // the terminal whose ISIG bit is the checking, or -1
 
-  int input_fd_;   // standard input
-  int output_fd_;  // standard output
+  int input_fd_;       // standard input
+  int output_fd_;      // standard output
+  bool shows_screen_;  // a terminal among them can show the screen, and so is the console
 };
 
 }  // namespace platform

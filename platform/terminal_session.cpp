@@ -350,20 +350,28 @@ bool writable(int fd) {
 
 }  // namespace
 
-TerminalSession::TerminalSession() { start(STDIN_FILENO, STDOUT_FILENO); }
+TerminalSession::TerminalSession(bool shows_screen) {
+  start(STDIN_FILENO, STDOUT_FILENO, shows_screen);
+}
 
-TerminalSession::TerminalSession(int input_fd, int output_fd) { start(input_fd, output_fd); }
+TerminalSession::TerminalSession(int input_fd, int output_fd, bool shows_screen) {
+  start(input_fd, output_fd, shows_screen);
+}
 
 TerminalSession::~TerminalSession() { restore(); }
 
 TerminalSession* TerminalSession::active() { return active_session; }
 
-void TerminalSession::start(int input_fd, int output_fd) {
+void TerminalSession::start(int input_fd, int output_fd, bool shows_screen) {
   assert(active_session == nullptr && "one terminal session at a time");
   active_session = this;
 
   const bool input_is_terminal = ::isatty(input_fd) == 1;
   const bool output_is_terminal = ::isatty(output_fd) == 1;
+  if (!shows_screen) {
+    cannot_show_screen_ = input_is_terminal;
+    return;
+  }
   if (input_is_terminal) input_fd_ = input_fd;
   if (output_is_terminal) {
     output_fd_ = output_fd;

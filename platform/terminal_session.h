@@ -26,7 +26,9 @@
 // Wiring, in the process entry (the session first, so that it outlives the display and the
 // keyboard, which register with it):
 //
-//   platform::TerminalSession session;  // finds the terminal, raw mode, the signal handlers
+//   const bool shows_screen = platform::terminal_shows_screen(std::getenv("TERM"));
+//   platform::TerminalSession session(shows_screen);  // the terminal, raw mode, the handlers
+//   if (session.cannot_show_screen()) return ...;     // a message instead of the calculator
 //   platform::NullDisplay no_display;
 //   std::optional<platform::TerminalDisplay> terminal_display;
 //   if (session.has_terminal()) {
@@ -35,7 +37,7 @@
 //   platform::Display& display = terminal_display ? static_cast<platform::Display&>(
 //                                                       *terminal_display) : no_display;
 //   platform::TerminalKeyboard keyboard(session);  // keys from the terminal, if it has one
-//   platform::PosixSystem system;
+//   platform::PosixSystem system(shows_screen);
 //   platform::install({&display, &keyboard, &system});
 //   const int code = console::start_program(calculator::run_calculator);
 //   display.flush();
@@ -56,10 +58,16 @@ namespace platform {
 class TerminalSession {
  public:
   // The session on standard input (descriptor 0) and standard output (descriptor 1).
-  TerminalSession();
+  //
+  // `shows_screen` false (terminal_shows_screen of TERM): the terminal cannot show the screen.
+  // The session then uses no terminal at all: it draws nothing, reads no key and leaves the modes
+  // and the signals alone. With standard input a terminal the calculator cannot run there
+  // (`cannot_show_screen`); with standard input redirected, standard output takes the screen text
+  // as a file would, terminal or not.
+  explicit TerminalSession(bool shows_screen = true);
 
   // The session on other descriptors, for tests (a pseudo-terminal). The descriptors stay open.
-  TerminalSession(int input_fd, int output_fd);
+  TerminalSession(int input_fd, int output_fd, bool shows_screen = true);
 
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
@@ -70,6 +78,10 @@ class TerminalSession {
 
   // Whether keys are read from the terminal (standard input is the terminal, now in raw mode).
   bool reads_keys() const { return input_fd_ >= 0; }
+
+  // Whether the keys would have to be typed on a terminal that cannot show the screen, so that
+  // the calculator cannot run (the session has touched nothing).
+  bool cannot_show_screen() const { return cannot_show_screen_; }
 
   int input_fd() const { return input_fd_; }  // the terminal to read keys from, or -1
   int event_fd() const;                       // becomes readable when a signal left an event
@@ -107,11 +119,12 @@ class TerminalSession {
   static TerminalSession* active();
 
  private:
-  void start(int input_fd, int output_fd);
+  void start(int input_fd, int output_fd, bool shows_screen);
 
   int input_fd_ = -1;       // the terminal keys come from, or -1
   int output_fd_ = -1;      // the terminal drawn on, or -1
   int opened_fd_ = -1;      // a descriptor the session opened itself (closed at the end)
+  bool cannot_show_screen_ = false;  // keys from a terminal that cannot show the screen
   std::function<void()> on_interrupt_;     // a SIGINT became a Ctrl+Break
   std::function<void(bool)> on_repaint_;   // size changed (false) or continued (true)
 };

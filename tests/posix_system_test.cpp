@@ -134,19 +134,23 @@ TEST(PosixSystemConsole, only_terminals_are_the_console) {
     const char* name;
     int input;
     int output;
+    bool shows_screen;  // the terminal can show the screen
     bool input_console;
     bool output_console;
   };
   const Case cases[] = {
-      {"pipes", pipe.read_end, pipe.write_end, false, false},
-      {"terminal in, pipe out", pty.terminal, pipe.write_end, true, false},
-      {"pipe in, terminal out", pipe.read_end, pty.terminal, false, true},
-      {"terminal both", pty.terminal, pty.terminal, true, true},
-      {"null device", null_device, null_device, false, false},
+      {"pipes", pipe.read_end, pipe.write_end, true, false, false},
+      {"terminal in, pipe out", pty.terminal, pipe.write_end, true, true, false},
+      {"pipe in, terminal out", pipe.read_end, pty.terminal, true, false, true},
+      {"terminal both", pty.terminal, pty.terminal, true, true, true},
+      {"null device", null_device, null_device, true, false, false},
+      {"pipe in, a terminal out that cannot show the screen", pipe.read_end, pty.terminal, false,
+       false, false},
+      {"terminal both, cannot show the screen", pty.terminal, pty.terminal, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PosixSystem system(c.input, c.output);
+    PosixSystem system(c.input, c.output, c.shows_screen);
     EXPECT_EQ(c.input_console, system.stdin_is_console());
     EXPECT_EQ(c.output_console, system.stdout_is_console());
   }
@@ -363,14 +367,33 @@ TEST(PosixSystemCtrlC, the_terminal_is_the_first_stream_that_is_one) {
   }
 }
 
+// Without a terminal, or on one that cannot show the screen (which the program leaves alone), the
+// calls switch nothing.
 TEST(PosixSystemCtrlC, without_a_terminal_there_is_nothing_to_switch) {
   Pipe pipe;
-  PosixSystem system(pipe.read_end, pipe.write_end);
-  EXPECT_TRUE(system.ctrl_c_checking());
-  system.set_ctrl_c_checking(false);
-  EXPECT_TRUE(system.ctrl_c_checking());
-  system.set_ctrl_c_checking(true);
-  EXPECT_TRUE(system.ctrl_c_checking());
+  Pty pty;
+  const termios before = pty.modes();
+  ASSERT_TRUE(isig(before));
+  struct Case {
+    const char* name;
+    int input;
+    int output;
+    bool shows_screen;
+  };
+  const Case cases[] = {
+      {"pipes", pipe.read_end, pipe.write_end, true},
+      {"a terminal out that cannot show the screen", pipe.read_end, pty.terminal, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PosixSystem system(c.input, c.output, c.shows_screen);
+    EXPECT_TRUE(system.ctrl_c_checking());
+    system.set_ctrl_c_checking(false);
+    EXPECT_TRUE(system.ctrl_c_checking());
+    EXPECT_TRUE(isig(pty.modes()));
+    system.set_ctrl_c_checking(true);
+    EXPECT_TRUE(system.ctrl_c_checking());
+  }
 }
 
 // The pause prompt's pause must not be cut short by a signal (the keys typed during it would
