@@ -220,12 +220,6 @@ void resume_after_stop() {
 void on_stop_signal(int number) {
   const int saved_errno = errno;
   if (state.restored == 0) {
-    termios now;
-    if (state.raw_active != 0 && ::tcgetattr(state.modes_fd, &now) == 0) {
-      // Keep the Ctrl+C checking as it stands for the modes taken again after the stop.
-      state.raw.c_lflag = (state.raw.c_lflag & ~static_cast<tcflag_t>(ISIG)) |
-                          (now.c_lflag & static_cast<tcflag_t>(ISIG));
-    }
     hand_back_now();
     state.suspended = 1;
   }
@@ -343,6 +337,24 @@ void hand_back_at_terminate() {
   std::abort();
 }
 
+bool get_modes(int fd, termios& modes) {
+  while (::tcgetattr(fd, &modes) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+void set_modes(int fd, const termios& modes) {
+  while (::tcsetattr(fd, TCSANOW, &modes) != 0 && errno == EINTR) {
+  }
+}
+
+// Local modes with the ISIG bit on or off.
+tcflag_t with_isig(tcflag_t local_modes, bool on) {
+  const auto isig = static_cast<tcflag_t>(ISIG);
+  return on ? local_modes | isig : local_modes & ~isig;
+}
+
 bool writable(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && ((flags & O_ACCMODE) == O_WRONLY || (flags & O_ACCMODE) == O_RDWR);
@@ -365,9 +377,11 @@ TerminalSession* TerminalSession::active() { return active_session; }
 void TerminalSession::start(int input_fd, int output_fd, bool shows_screen) {
   assert(active_session == nullptr && "one terminal session at a time");
   active_session = this;
+  state = HandBackState{};  // nothing left from an earlier session, also for one that uses none
 
   const bool input_is_terminal = ::isatty(input_fd) == 1;
   const bool output_is_terminal = ::isatty(output_fd) == 1;
+  shows_screen_ = shows_screen;
   if (!shows_screen) {
     cannot_show_screen_ = input_is_terminal;
     return;
@@ -387,7 +401,6 @@ void TerminalSession::start(int input_fd, int output_fd, bool shows_screen) {
   }
   if (!has_terminal() && !reads_keys()) return;
 
-  state = HandBackState{};
   int fds[2];
   if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
     state.pipe_read = fds[0];
@@ -424,8 +437,7 @@ void TerminalSession::start(int input_fd, int output_fd, bool shows_screen) {
   }
 
   if (state.modes_fd >= 0) {
-    while (::tcsetattr(state.modes_fd, TCSANOW, &state.raw) != 0 && errno == EINTR) {
-    }
+    set_modes(state.modes_fd, state.raw);
     state.raw_active = 1;
   }
 }
@@ -446,6 +458,26 @@ TerminalSize TerminalSession::size() const {
 void TerminalSession::write(std::string_view bytes) const {
   if (output_fd_ < 0) return;
   write_all(output_fd_, bytes.data(), bytes.size(), -1);
+}
+
+bool TerminalSession::ctrl_c_checking() const {
+  termios now;
+  if (active_session != this || state.modes_fd < 0 || !get_modes(state.modes_fd, now)) return true;
+  return (now.c_lflag & ISIG) != 0;
+}
+
+void TerminalSession::set_ctrl_c_checking(bool on) {
+  if (active_session != this || state.modes_fd < 0) return;
+  termios now;
+  if (get_modes(state.modes_fd, now) && with_isig(now.c_lflag, on) != now.c_lflag) {
+    now.c_lflag = with_isig(now.c_lflag, on);
+    set_modes(state.modes_fd, now);
+  }
+  // The run's modes follow, for the terminal taken again when the process continues after a
+  // stop; a signal handler may read them at any moment.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  state.raw.c_lflag = with_isig(state.raw.c_lflag, on);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void TerminalSession::service_events() {

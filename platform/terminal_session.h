@@ -19,16 +19,17 @@
 // reach the program as bytes. Output processing stays as it was. No descriptor is ever made
 // non-blocking: the keyboard waits in poll().
 //
-// The Ctrl+C checking of the operating-system services is the terminal's ISIG bit, which those
-// services switch on the same terminal; the session leaves that bit to them (raw mode clears it
-// once at the start, and takes it over unchanged when the process continues after a stop).
+// The session owns the Ctrl+C checking, the terminal's ISIG bit: raw mode starts with it off,
+// set_ctrl_c_checking switches it, the run's modes follow it (so that continuing after a stop
+// keeps it), and every hand-back puts back the bit found at start. The operating-system services
+// ask the session for it.
 //
 // Wiring, in the process entry (the session first, so that it outlives the display and the
 // keyboard, which register with it):
 //
-//   const bool shows_screen = platform::terminal_shows_screen(std::getenv("TERM"));
-//   platform::TerminalSession session(shows_screen);  // the terminal, raw mode, the handlers
-//   if (session.cannot_show_screen()) return ...;     // a message instead of the calculator
+//   // The terminal, raw mode, the signal handlers; nothing when TERM says it cannot show the screen.
+//   platform::TerminalSession session(platform::terminal_shows_screen(std::getenv("TERM")));
+//   if (session.cannot_show_screen()) return ...;  // a message instead of the calculator
 //   platform::NullDisplay no_display;
 //   std::optional<platform::TerminalDisplay> terminal_display;
 //   if (session.has_terminal()) {
@@ -37,7 +38,7 @@
 //   platform::Display& display = terminal_display ? static_cast<platform::Display&>(
 //                                                       *terminal_display) : no_display;
 //   platform::TerminalKeyboard keyboard(session);  // keys from the terminal, if it has one
-//   platform::PosixSystem system(shows_screen);
+//   platform::PosixSystem system(&session);  // its Ctrl+C checking is the session's
 //   platform::install({&display, &keyboard, &system});
 //   const int code = console::start_program(calculator::run_calculator);
 //   display.flush();
@@ -79,6 +80,9 @@ class TerminalSession {
   // Whether keys are read from the terminal (standard input is the terminal, now in raw mode).
   bool reads_keys() const { return input_fd_ >= 0; }
 
+  // Whether the terminal, if there is one, can show the screen (as the session was told).
+  bool shows_screen() const { return shows_screen_; }
+
   // Whether the keys would have to be typed on a terminal that cannot show the screen, so that
   // the calculator cannot run (the session has touched nothing).
   bool cannot_show_screen() const { return cannot_show_screen_; }
@@ -92,6 +96,16 @@ class TerminalSession {
   // Writes all of `bytes` to the terminal in one go as far as the system allows; a terminal that
   // has gone drops them.
   void write(std::string_view bytes) const;
+
+  // The Ctrl+C checking: the terminal's interrupt character, the ISIG bit of its local modes. On,
+  // a typed Ctrl+C makes the terminal send SIGINT, which ends the process (handing the terminal
+  // back); off, the key reaches the program as the byte 3. The terminal is the one whose modes
+  // the session saved: standard input when keys are read from it, else standard output. Without
+  // one there is nothing to check: the checking reads as on and switching it does nothing. Only
+  // the ISIG bit is read and changed, each time on the modes the terminal has at that moment
+  // (TCSANOW, so type-ahead survives).
+  bool ctrl_c_checking() const;
+  void set_ctrl_c_checking(bool on);
 
   // What the signals left behind since the last call: interrupts go to the interrupt handler,
   // size changes and continuing after a stop to the repaint handler (with `true` for continuing,
@@ -124,6 +138,7 @@ class TerminalSession {
   int input_fd_ = -1;       // the terminal keys come from, or -1
   int output_fd_ = -1;      // the terminal drawn on, or -1
   int opened_fd_ = -1;      // a descriptor the session opened itself (closed at the end)
+  bool shows_screen_ = true;          // the terminal can show the screen
   bool cannot_show_screen_ = false;  // keys from a terminal that cannot show the screen
   std::function<void()> on_interrupt_;     // a SIGINT became a Ctrl+Break
   std::function<void(bool)> on_repaint_;   // size changed (false) or continued (true)

@@ -146,6 +146,39 @@ TEST(TerminalSession, raw_mode_for_the_run_and_the_saved_modes_at_the_end) {
   EXPECT_EQ(pty.drain(), "");  // nothing drawn, so nothing to reset
 }
 
+// Told that the terminal cannot show the screen, the session uses no terminal: no raw mode, no
+// Ctrl+C checking to switch, no signal handler; it only tells whether the keys would have been
+// typed there.
+TEST(TerminalSession, a_terminal_that_cannot_show_the_screen_is_left_alone) {
+  Pty pty;
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  struct Case {
+    const char* name;
+    int input;
+    bool cannot_show_screen;
+  };
+  const Case cases[] = {{"keys from the terminal", pty.slave, true},
+                        {"readings piped in", pipe_fds[0], false}};
+  const termios before = pty.modes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct sigaction found {};
+    ::sigaction(SIGTERM, nullptr, &found);
+    TerminalSession session(c.input, pty.slave, false);
+    EXPECT_EQ(session.cannot_show_screen(), c.cannot_show_screen);
+    EXPECT_FALSE(session.has_terminal());
+    EXPECT_FALSE(session.reads_keys());
+    session.set_ctrl_c_checking(false);
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+    struct sigaction now {};
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, found.sa_handler);
+  }
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+}
+
 TEST(TerminalSession, keys_typed_before_the_start_are_kept) {
   Pty pty;
   pty.type("12");  // still in the line being typed when the program starts
@@ -279,7 +312,7 @@ struct EndCase {
     case Ending::sigint_checking_on: {
       termios t{};
       tcgetattr(slave, &t);
-      t.c_lflag |= ISIG;  // what the operating-system services do for the Ctrl+C checking
+      t.c_lflag |= ISIG;  // the Ctrl+C checking on, as the terminal sees it
       tcsetattr(slave, TCSANOW, &t);
       ::raise(SIGINT);
       break;
@@ -508,6 +541,165 @@ TEST(TerminalSession, stop_hands_back_and_continuing_takes_the_terminal_again) {
   EXPECT_NE(out.find("12", second_frame), std::string::npos);
 }
 
+// --- The Ctrl+C checking -----------------------------------------------------------------------
+
+bool isig(const termios& t) { return (t.c_lflag & ISIG) != 0; }
+
+void set_modes(const Pty& pty, const termios& t) { ::tcsetattr(pty.slave, TCSANOW, &t); }
+
+// Everything of two mode sets but the ISIG bit is the same.
+void expect_same_but_isig(const termios& a, const termios& b) {
+  termios a_without = a;
+  termios b_without = b;
+  a_without.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  b_without.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  EXPECT_TRUE(same_modes(a_without, b_without));
+}
+
+TEST(TerminalSessionCtrlC, changes_only_the_interrupt_bit_of_the_modes_in_force) {
+  Pty pty;
+  const termios cooked = pty.modes();
+  termios cooked_without_isig = cooked;
+  cooked_without_isig.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  TerminalSession session(pty.slave, pty.slave);
+  const termios raw = pty.modes();
+  termios raw_with_isig = raw;
+  raw_with_isig.c_lflag |= ISIG;
+  struct Case {
+    const char* name;
+    termios found;  // the modes the terminal has before the call
+  };
+  const Case cases[] = {
+      {"cooked, checking on", cooked},
+      {"cooked, checking off", cooked_without_isig},
+      {"raw mode (checking off)", raw},
+      {"raw mode with checking on", raw_with_isig},
+  };
+  for (const Case& c : cases) {
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (on ? ", switched on" : ", switched off"));
+      set_modes(pty, c.found);
+      EXPECT_EQ(isig(c.found), session.ctrl_c_checking());
+      session.set_ctrl_c_checking(on);
+      const termios after = pty.modes();
+      EXPECT_EQ(on, isig(after));
+      EXPECT_EQ(on, session.ctrl_c_checking());
+      expect_same_but_isig(c.found, after);
+    }
+  }
+}
+
+// Raw mode starts with the checking off; whatever the run switches, the end gives the terminal
+// back as it was found.
+TEST(TerminalSessionCtrlC, the_end_puts_back_the_checking_found) {
+  for (bool during_run : {false, true}) {
+    SCOPED_TRACE(during_run ? "switched on for the run" : "switched off for the run");
+    Pty pty;
+    const termios found = pty.modes();
+    ASSERT_TRUE(isig(found));
+    TerminalSession session(pty.slave, pty.slave);
+    EXPECT_FALSE(session.ctrl_c_checking());
+    const bool saved = session.ctrl_c_checking();  // as start-up saves it
+    session.set_ctrl_c_checking(during_run);
+    EXPECT_EQ(during_run, isig(pty.modes()));
+    session.set_ctrl_c_checking(saved);  // as the common end restores it
+    session.restore();
+    EXPECT_TRUE(same_modes(pty.modes(), found));
+  }
+}
+
+TEST(TerminalSessionCtrlC, checking_off_lets_ctrl_c_through_as_a_key) {
+  Pty pty;
+  TerminalSession session(pty.slave, pty.slave);
+  TerminalKeyboard keyboard(session);
+  session.set_ctrl_c_checking(true);
+  session.set_ctrl_c_checking(false);
+  pty.type("\x03x");
+  EXPECT_EQ(describe(keys_within(keyboard, 2)), describe({{0x03, 0x2E}, {'x', 0x2D}}));
+}
+
+TEST(TerminalSessionCtrlC, is_the_bit_of_the_terminal_whose_modes_were_saved) {
+  Pty input_terminal;
+  Pty output_terminal;
+  int in[2];
+  ASSERT_EQ(::pipe(in), 0);
+  struct Case {
+    const char* name;
+    int input;
+    int output;
+    const Pty* changed;    // the terminal whose checking is switched
+    const Pty* untouched;  // a terminal that keeps its checking
+  };
+  const Case cases[] = {
+      {"input is a terminal", input_terminal.slave, output_terminal.slave, &input_terminal,
+       &output_terminal},
+      {"only output is a terminal", in[0], output_terminal.slave, &output_terminal,
+       &input_terminal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalSession session(c.input, c.output);
+    session.set_ctrl_c_checking(true);
+    EXPECT_TRUE(isig(c.changed->modes()));
+    session.set_ctrl_c_checking(false);
+    EXPECT_FALSE(isig(c.changed->modes()));
+    EXPECT_TRUE(isig(c.untouched->modes()));
+  }
+  ::close(in[0]);
+  ::close(in[1]);
+}
+
+TEST(TerminalSessionCtrlC, without_a_terminal_there_is_nothing_to_switch) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  {
+    TerminalSession session(fds[0], fds[1]);
+    EXPECT_TRUE(session.ctrl_c_checking());
+    session.set_ctrl_c_checking(false);
+    EXPECT_TRUE(session.ctrl_c_checking());
+  }
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+// The run's modes, which the session sets again when the process continues after a stop (its own
+// hand-back for SIGTSTP, or a SIGSTOP it never saw), keep the checking as it was switched.
+TEST(TerminalSessionCtrlC, continuing_after_a_stop_keeps_the_checking) {
+  struct Case {
+    const char* name;
+    bool reads_keys;  // standard input is the terminal (raw mode); else only standard output
+    bool checking;    // switched to this, against what the run's modes started with
+    int signal;       // how the stop shows: SIGTSTP, or only the SIGCONT after a SIGSTOP
+  };
+  const Case cases[] = {
+      {"keys read, stop", true, true, SIGTSTP},
+      {"keys read, continued", true, true, SIGCONT},
+      {"output only, stop", false, false, SIGTSTP},
+      {"output only, continued", false, false, SIGCONT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setsid();  // an orphaned process group: the system discards the stop itself
+      TerminalSession session(c.reads_keys ? pty.slave : in[0], pty.slave);
+      session.set_ctrl_c_checking(c.checking);
+      ::raise(c.signal);
+      ::_exit(isig(pty.modes()) == c.checking ? 0 : 1);
+    }
+    int status = 0;
+    output_until_exit(pty, child, status);
+    ::close(in[0]);
+    ::close(in[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
 }  // namespace
 
 // Standard input redirected, standard output the terminal: the keys are not read there and the
@@ -523,10 +715,7 @@ TEST(TerminalSession, output_terminal_modes_come_back_after_a_signal) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     TerminalSession session(in[0], pty.slave);
-    termios modes;
-    ::tcgetattr(pty.slave, &modes);
-    modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);  // as the Ctrl+C checking switched off does
-    ::tcsetattr(pty.slave, TCSANOW, &modes);
+    session.set_ctrl_c_checking(false);
     ::raise(SIGTERM);
     ::_exit(1);
   }
