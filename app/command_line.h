@@ -39,7 +39,7 @@ namespace app {
 inline constexpr int exit_success = cli::exit_success;      // help or version shown
 inline constexpr int exit_write_error = cli::exit_failure;  // standard output took only part
 inline constexpr int exit_usage = cli::exit_usage;          // an argument not understood
-inline constexpr int exit_no_screen = cli::exit_failure;  // the terminal cannot show the screen
+inline constexpr int exit_no_screen = cli::exit_failure;    // the terminal cannot show the screen
 
 enum class Action {
   run_calculator,  // the full-screen calculator, as without arguments

@@ -2,15 +2,16 @@
 //
 // One session per process. Constructed, it finds the terminal (standard input or standard output,
 // whichever is one) and saves the terminal's modes; when standard input is the terminal it puts it
-// into raw mode for the run (with standard output alone a terminal, the modes stay as found). It catches the signals that end, stop or resize the process,
-// so that every end hands the terminal back: the normal end (`restore`, or the destructor), an
-// error end, an uncaught C++ exception (std::terminate), exit() from anywhere (atexit), SIGTERM,
-// SIGHUP, SIGQUIT, SIGINT while the Ctrl+C checking is on, and the crashes SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL, SIGABRT. Those handlers write the hand-back bytes prepared beforehand, restore
-// the saved modes, and let the signal take its ordinary course. SIGTSTP from outside hands the
-// terminal back before the process stops; SIGCONT takes it again and asks for a full repaint.
-// SIGWINCH asks for a repaint at the new size. A SIGINT from outside, with the Ctrl+C checking
-// off, becomes the Ctrl+Break keystroke. Signals that were ignored at start stay ignored.
+// into raw mode for the run (with standard output alone a terminal, the modes stay as found). It
+// catches the signals that end, stop or resize the process, so that every end hands the terminal
+// back: the normal end (`restore`, or the destructor), an error end, an uncaught C++ exception
+// (std::terminate), exit() from anywhere (atexit), SIGTERM, SIGHUP, SIGQUIT, SIGINT while the
+// Ctrl+C checking is on, and the crashes SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT. Those handlers
+// write the hand-back bytes prepared beforehand, restore the saved modes, and let the signal take
+// its ordinary course. SIGTSTP from outside hands the terminal back before the process stops;
+// SIGCONT takes it again and asks for a full repaint. SIGWINCH asks for a repaint at the new size.
+// A SIGINT from outside, with the Ctrl+C checking off, becomes the Ctrl+Break keystroke. Signals
+// that were ignored at start stay ignored.
 //
 // Raw mode (set with TCSANOW, so that keys typed before the start are kept): no echo, no line
 // editing, no signal keys, no flow control (Ctrl+S, Ctrl+Q), no CR to LF on input, every special
@@ -27,7 +28,7 @@
 // Wiring, in the process entry (the session first, so that it outlives the display and the
 // keyboard, which register with it):
 //
-//   // The terminal, raw mode, the signal handlers; nothing when TERM says it cannot show the screen.
+//   // The terminal, raw mode, the signal handlers; none when TERM says it cannot show the screen.
 //   platform::TerminalSession session(platform::terminal_shows_screen(std::getenv("TERM")));
 //   if (session.cannot_show_screen()) return ...;  // a message instead of the calculator
 //   platform::NullDisplay no_display;
@@ -138,8 +139,8 @@ class TerminalSession {
   int input_fd_ = -1;       // the terminal keys come from, or -1
   int output_fd_ = -1;      // the terminal drawn on, or -1
   int opened_fd_ = -1;      // a descriptor the session opened itself (closed at the end)
-  bool shows_screen_ = true;          // the terminal can show the screen
-  bool cannot_show_screen_ = false;  // keys from a terminal that cannot show the screen
+  bool shows_screen_ = true;               // the terminal can show the screen
+  bool cannot_show_screen_ = false;        // keys from a terminal that cannot show the screen
   std::function<void()> on_interrupt_;     // a SIGINT became a Ctrl+Break
   std::function<void(bool)> on_repaint_;   // size changed (false) or continued (true)
 };
