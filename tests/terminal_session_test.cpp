@@ -700,6 +700,88 @@ TEST(TerminalSessionCtrlC, continuing_after_a_stop_keeps_the_checking) {
   }
 }
 
+// Reads one byte that `fd` gets within `guard_ms`; whether one came.
+bool byte_within(int fd, int guard_ms) {
+  pollfd p{fd, POLLIN, 0};
+  char byte;
+  return ::poll(&p, 1, guard_ms) == 1 && ::read(fd, &byte, 1) == 1;
+}
+
+// After a stop and a continue every mode of the terminal is what it was before the stop, in every
+// combination of streams that are the terminal, whether the stop is one the session sees
+// (SIGTSTP: it hands the terminal back and takes it again), one it cannot see (SIGSTOP, after
+// which the shell has put back its own modes), or a SIGCONT alone (kill -CONT). Above all, with
+// standard input redirected and standard output the terminal, the Ctrl+C checking stays off.
+TEST(TerminalSession, stop_and_continue_keep_every_mode_in_every_stream_combination) {
+  struct Streams {
+    const char* name;
+    bool input_terminal;   // else a pipe
+    bool output_terminal;  // else a pipe
+  };
+  const Streams streams[] = {
+      {"both the terminal", true, true},
+      {"standard input the terminal", true, false},
+      {"standard output the terminal", false, true},
+  };
+  struct Stop {
+    const char* name;
+    int signal;  // SIGTSTP, SIGSTOP, or 0 for a SIGCONT alone
+  };
+  const Stop stops[] = {{"SIGTSTP", SIGTSTP}, {"SIGSTOP", SIGSTOP}, {"SIGCONT alone", 0}};
+  for (const Streams& s : streams) {
+    for (const Stop& stop : stops) {
+      SCOPED_TRACE(std::string(s.name) + ", " + stop.name);
+      Pty pty;
+      const termios before = pty.modes();
+      int in[2], out[2], acks[2];
+      ASSERT_EQ(::pipe(in), 0);
+      ASSERT_EQ(::pipe(out), 0);
+      ASSERT_EQ(::pipe(acks), 0);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::setpgid(0, 0);  // a group of its own whose parent is outside it: a stop takes effect
+        TerminalSession session(s.input_terminal ? pty.slave : in[0],
+                                s.output_terminal ? pty.slave : out[1]);
+        session.set_ctrl_c_checking(false);  // as the program's start does
+        // The stop and continue signals wait until the child waits for them, so that none comes
+        // between an acknowledgement and the wait.
+        sigset_t held, waiting;
+        sigemptyset(&held);
+        sigaddset(&held, SIGTSTP);
+        sigaddset(&held, SIGCONT);
+        sigprocmask(SIG_BLOCK, &held, &waiting);
+        for (;;) {
+          [[maybe_unused]] const ssize_t n = ::write(acks[1], "a", 1);  // ready, or continued
+          ::sigsuspend(&waiting);  // returns once a signal's handler has run
+        }
+      }
+      ASSERT_TRUE(byte_within(acks[0], 5000)) << "the child did not start";
+      const termios run = pty.modes();
+      EXPECT_FALSE(isig(run));
+      int status = 0;
+      if (stop.signal != 0) {
+        ASSERT_EQ(::kill(child, stop.signal), 0);
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        if (stop.signal == SIGTSTP) {
+          EXPECT_TRUE(same_modes(pty.modes(), before));  // handed back for the stop
+        }
+        set_modes(pty, before);  // what the shell does when its job stops
+      }
+      ASSERT_EQ(::kill(child, SIGCONT), 0);
+      EXPECT_TRUE(byte_within(acks[0], 5000)) << "the child did not go on";
+      EXPECT_TRUE(same_modes(pty.modes(), run));
+      EXPECT_FALSE(isig(pty.modes()));
+      ::kill(child, SIGTERM);
+      status = test_support::wait_for_exit(child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+      EXPECT_TRUE(same_modes(pty.modes(), before));
+      for (const int fd : {in[0], in[1], out[0], out[1], acks[0], acks[1]}) ::close(fd);
+    }
+  }
+}
+
 }  // namespace
 
 // Standard input redirected, standard output the terminal: the keys are not read there and the
