@@ -122,8 +122,10 @@ bool in_foreground() {
 // before, so that the last screen stays whole. One that takes none of it for the wait (nobody
 // reads it, its output is stopped) would, when it reads again, first read the rest of the queue,
 // which may end in the middle of a frame, and the hand-back would be lost: its unsent output is
-// then discarded and the hand-back written into the emptied queue, the first thing it reads. (It
-// starts with an escape, which ends a sequence the terminal had begun to read.) Async-signal-safe.
+// then discarded and the hand-back written into the emptied queue. It is then the first thing the
+// terminal reads after what it had already taken in before it stopped (a pseudo-terminal moves a
+// few KiB to its reading side, beyond the reach of the discard); it starts with an escape, which
+// ends any sequence the terminal had begun to read. Async-signal-safe.
 void write_hand_back() {
   char bytes[sizeof state.hand_back + 32];
   std::size_t count = static_cast<std::size_t>(state.hand_back_length);
