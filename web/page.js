@@ -86,6 +86,7 @@
   function tone() {
     try {
       audio = audio || new AudioContext();
+      if (audio.state === 'suspended') audio.resume(); // allowed once a key has been pressed
       const oscillator = audio.createOscillator();
       const gain = audio.createGain();
       oscillator.type = 'square';
