@@ -69,18 +69,18 @@ enum Code : std::uint8_t {
   comma             = 0x33,  // , <
   period            = 0x34,  // . >
   slash             = 0x35,  // / ?
-  keypad_star       = 0x37,  // the keypad's *
+  keypad_star       = 0x37,  // keypad *
   space             = 0x39,  // the space bar
   f1                = 0x3B,  // F1; F2 to F9 follow
   f10               = 0x44,  // F10
   home              = 0x47,  // Home
   up                = 0x48,  // Up
   page_up           = 0x49,  // PgUp
-  keypad_minus      = 0x4A,  // the keypad's -
+  keypad_minus      = 0x4A,  // keypad -
   left              = 0x4B,  // Left
-  keypad_5          = 0x4C,  // the keypad's 5
+  keypad_5          = 0x4C,  // the keypad's middle key (5)
   right             = 0x4D,  // Right
-  keypad_plus       = 0x4E,  // the keypad's +
+  keypad_plus       = 0x4E,  // keypad +
   end               = 0x4F,  // End
   down              = 0x50,  // Down
   page_down         = 0x51,  // PgDn
@@ -114,15 +114,15 @@ enum Code : std::uint8_t {
   alt_f11           = 0x8B,  // Alt+F11
   alt_f12           = 0x8C,  // Alt+F12
   ctrl_up           = 0x8D,  // Ctrl+Up
-  ctrl_keypad_minus = 0x8E,  // Ctrl with the keypad's -
-  ctrl_keypad_5     = 0x8F,  // Ctrl with the keypad's 5
-  ctrl_keypad_plus  = 0x90,  // Ctrl with the keypad's +
+  ctrl_keypad_minus = 0x8E,  // Ctrl+keypad -
+  ctrl_keypad_5     = 0x8F,  // Ctrl+keypad 5
+  ctrl_keypad_plus  = 0x90,  // Ctrl+keypad +
   ctrl_down         = 0x91,  // Ctrl+Down
   ctrl_insert       = 0x92,  // Ctrl+Ins
   ctrl_del          = 0x93,  // Ctrl+Del
   ctrl_tab          = 0x94,  // Ctrl+Tab
-  ctrl_keypad_slash = 0x95,  // Ctrl with the keypad's /
-  ctrl_keypad_star  = 0x96,  // Ctrl with the keypad's *
+  ctrl_keypad_slash = 0x95,  // Ctrl+keypad /
+  ctrl_keypad_star  = 0x96,  // Ctrl+keypad *
   alt_home          = 0x97,  // Alt+Home
   alt_up            = 0x98,  // Alt+Up
   alt_page_up       = 0x99,  // Alt+PgUp
@@ -133,10 +133,10 @@ enum Code : std::uint8_t {
   alt_page_down     = 0xA1,  // Alt+PgDn
   alt_insert        = 0xA2,  // Alt+Ins
   alt_del           = 0xA3,  // Alt+Del
-  alt_keypad_slash  = 0xA4,  // Alt with the keypad's /
+  alt_keypad_slash  = 0xA4,  // Alt+keypad /
   alt_tab           = 0xA5,  // Alt+Tab
-  alt_keypad_enter  = 0xA6,  // Alt with the keypad's Enter
-  keypad_extra      = 0xE0,  // the keypad's Enter and / of the enhanced keyboard
+  alt_keypad_enter  = 0xA6,  // Alt+keypad Enter
+  grey_keypad       = 0xE0,  // keypad Enter and keypad /, with their characters (0x0D, 0x2F)
 };
 // clang-format on
 
