@@ -44,6 +44,8 @@ struct SettingsError : std::runtime_error {
 struct Settings {
   std::optional<float> ratio;  // turns per counter unit, positive and finite
   std::optional<float> speed;  // tape speed in mm per second, positive, 60 x it finite
+
+  bool operator==(const Settings&) const = default;
 };
 
 // The settings of `over` where it sets them, else those of `base`: options over the file.
