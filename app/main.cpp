@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/command_line.h"
@@ -52,7 +53,14 @@ int main(int argc, char** argv) {
   if (command.action != app::Action::run_calculator) {
     return app::run_text_command(command, stdout, stderr);
   }
-  platform::TerminalSession session;
+  // A terminal that cannot show the screen is left untouched: with the keys to be typed there
+  // the calculator cannot run, and says what to do instead; with standard input redirected the
+  // screen text goes to standard output as it would to a file.
+  platform::TerminalSession session(platform::terminal_shows_screen(std::getenv("TERM")));
+  if (session.cannot_show_screen()) {
+    std::fputs(app::no_screen_text().c_str(), stderr);
+    return app::exit_no_screen;
+  }
   platform::NullDisplay no_display;
   std::optional<platform::TerminalDisplay> terminal_display;
   if (session.has_terminal()) {

@@ -43,8 +43,10 @@ PosixSystem::PosixSystem(int input_fd, int output_fd, TerminalSession* session)
   ignore_sigpipe();
 }
 
-bool PosixSystem::stdin_is_console() { return ::isatty(input_fd_) == 1; }
-bool PosixSystem::stdout_is_console() { return ::isatty(output_fd_) == 1; }
+bool PosixSystem::stdin_is_console() { return shows_screen() && ::isatty(input_fd_) == 1; }
+bool PosixSystem::stdout_is_console() { return shows_screen() && ::isatty(output_fd_) == 1; }
+
+bool PosixSystem::shows_screen() const { return session_ == nullptr || session_->shows_screen(); }
 
 std::optional<std::uint8_t> PosixSystem::read_stdin_byte() {
   for (;;) {

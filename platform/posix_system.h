@@ -1,7 +1,9 @@
 // The operating-system services on a POSIX system.
 //
 // The console is a terminal: standard input and standard output count as the console when they
-// are terminals (isatty).
+// are terminals (isatty) that can show the screen. On a terminal that cannot (the session was
+// told so: TERM unset, empty or "dumb") neither stream is the console, and standard output takes
+// the screen text as a file would.
 //
 // The Ctrl+C checking belongs to the terminal session (the terminal's interrupt character,
 // platform/terminal_session.h): these services ask the session they were given. Without one (a
@@ -48,6 +50,8 @@ class PosixSystem final : public System {
   void pause() override;
 
  private:
+  bool shows_screen() const;  // the terminal, if there is one, can show the screen
+
   int input_fd_;                // standard input
   int output_fd_;               // standard output
   TerminalSession* session_;    // owns the Ctrl+C checking, or nullptr

@@ -234,6 +234,10 @@ ColourTier choose_colour_tier(const char* no_color, const char* colorterm, const
 
 bool terminal_has_cursor_shapes(const char* term) { return !starts_with(term, "linux"); }
 
+bool terminal_shows_screen(const char* term) {
+  return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
 ScreenModel::ScreenModel(int columns_, int rows_)
     : columns(columns_), rows(rows_), cells(static_cast<std::size_t>(columns_ * rows_)) {
   assert(columns_ > 0 && rows_ > 0);

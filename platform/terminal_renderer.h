@@ -50,6 +50,12 @@ ColourTier choose_colour_tier(const char* no_color, const char* colorterm, const
 // and prints part of it).
 bool terminal_has_cursor_shapes(const char* term);
 
+// Whether the terminal named by TERM (nullptr when unset) can show the screen at all: not when
+// TERM is unset, empty or "dumb", the names under which an editor's shell buffer, a serial line or
+// a bare console announce that they have no cursor addressing and no colours, and show every
+// escape sequence as garbage.
+bool terminal_shows_screen(const char* term);
+
 struct RendererOptions {
   ColourTier colours = ColourTier::ansi_16;  // how colours are written
   bool cursor_shapes = true;                 // the cursor-shape sequence may be sent

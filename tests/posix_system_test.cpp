@@ -91,19 +91,24 @@ TEST(PosixSystemConsole, only_terminals_are_the_console) {
     const char* name;
     int input;
     int output;
+    bool shows_screen;  // the services' session was told that the terminal can show the screen
     bool input_console;
     bool output_console;
   };
   const Case cases[] = {
-      {"pipes", pipe.read_end, pipe.write_end, false, false},
-      {"terminal in, pipe out", pty.slave, pipe.write_end, true, false},
-      {"pipe in, terminal out", pipe.read_end, pty.slave, false, true},
-      {"terminal both", pty.slave, pty.slave, true, true},
-      {"null device", null_device, null_device, false, false},
+      {"pipes", pipe.read_end, pipe.write_end, true, false, false},
+      {"terminal in, pipe out", pty.slave, pipe.write_end, true, true, false},
+      {"pipe in, terminal out", pipe.read_end, pty.slave, true, false, true},
+      {"terminal both", pty.slave, pty.slave, true, true, true},
+      {"null device", null_device, null_device, true, false, false},
+      {"pipe in, a terminal out that cannot show the screen", pipe.read_end, pty.slave, false,
+       false, false},
+      {"terminal both, cannot show the screen", pty.slave, pty.slave, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PosixSystem system(c.input, c.output);
+    TerminalSession session(c.input, c.output, c.shows_screen);
+    PosixSystem system(c.input, c.output, &session);
     EXPECT_EQ(c.input_console, system.stdin_is_console());
     EXPECT_EQ(c.output_console, system.stdout_is_console());
   }

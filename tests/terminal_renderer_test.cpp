@@ -334,6 +334,21 @@ TEST(TerminalRenderer, colour_tier_from_the_environment) {
   EXPECT_TRUE(platform::terminal_has_cursor_shapes(nullptr));
 }
 
+TEST(TerminalRenderer, terminals_that_cannot_show_the_screen) {
+  struct Case {
+    const char* term;
+    bool shows_screen;
+  };
+  const Case cases[] = {
+      {nullptr, false},         {"", false},     {"dumb", false},
+      {"xterm-256color", true}, {"linux", true}, {"vt100", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term ? c.term : "unset");
+    EXPECT_EQ(platform::terminal_shows_screen(c.term), c.shows_screen);
+  }
+}
+
 // --- Through the emulator ------------------------------------------------------------------------
 
 TEST(TerminalRenderer, every_glyph_and_attribute_in_every_tier) {
