@@ -180,12 +180,16 @@ const Case cases[] = {
 TEST(CommandLineFigures, every_option_and_error_case) { test_support::check_cli_cases(cases); }
 
 // Standard output closed by its reader: the program stops quietly, with no signal and no word,
-// whether it reads its readings from arguments or from standard input.
+// whether it reads its readings from arguments or from standard input, and in the searches.
 TEST(CommandLineFigures, a_closed_output_ends_the_run_quietly) {
   std::string lines;
   for (int i = 0; i < 20000; ++i) lines += std::to_string(i % 1500) + "\n";
   const std::vector<std::vector<std::string>> runs = {
-      {"-"}, {"--format", "csv", "-"}, {"--table", "--step", "0.01"}};
+      {"-"},
+      {"--format", "csv", "-"},
+      {"--table", "--step", "0.01"},
+      {"--at", "90", "-c", "750"},
+      {"--calibrate", "600=69.4", "-c", "750", "--format", "json"}};
   for (const std::vector<std::string>& arguments : runs) {
     SCOPED_TRACE(arguments.front());
     test_support::ProcessStart start{arguments, lines};
