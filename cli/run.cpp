@@ -170,12 +170,6 @@ bool write_answer(const Answer& answer, const OutputOptions& options, Run& run) 
   return run.flush();
 }
 
-// A path as the messages show it: UTF-8.
-std::string path_text(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
 // Where the settings file is, or why there is none.
 struct SettingsPlace {
   std::optional<std::filesystem::path> file;
@@ -207,7 +201,7 @@ bool write_calibration(const Request& request, const Settings& settings, const S
     try {
       if (!place.file) throw SettingsError(place.unplaced);
       save_settings(*place.file, Settings{calibration.ratio, request.settings.speed});
-      context.saved_to = path_text(*place.file);
+      context.saved_to = shown_path(*place.file);
     } catch (const SettingsError& error) {
       run.fail(error.what());
     }

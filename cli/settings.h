@@ -60,6 +60,9 @@ calculator::Deck deck_of(const Settings& settings);
 // /home/a/.config/spulenlauf/spulenlauf.conf.
 std::filesystem::path settings_path(const char* xdg_config_home, const char* home);
 
+// A file name as the messages show it, in UTF-8.
+std::string shown_path(const std::filesystem::path& path);
+
 // The settings in `file`; none when it does not exist. Throws SettingsError when it cannot be
 // read or holds a malformed line.
 Settings read_settings(const std::filesystem::path& file);
