@@ -25,9 +25,9 @@
 namespace app {
 
 // The exit statuses of the command line's own outcomes. (The calculator's ends return theirs
-// through start_program.)
+// through start_program; a failed write of standard output ends every mode as app/write_failure
+// says.)
 inline constexpr int exit_success = 0;      // help or version shown
-inline constexpr int exit_write_error = 1;  // standard output took the text only in part
 inline constexpr int exit_usage = 2;        // an argument the program does not understand
 
 enum class Action {
@@ -63,8 +63,9 @@ std::string version_text();  // "spulenlauf <version>": the version of the build
 std::string usage_error_text(const Command& command);  // one line, naming the argument
 
 // Carries out a Command other than the calculator: writes its text to `out` (help, version) or
-// `err` (usage error) and returns the exit status. A write error on `out` is reported on `err`
-// and gives exit_write_error.
+// `err` (usage error) and returns the exit status. A write error on `out` ends as every failed
+// write of standard output does (app/write_failure): the line on `err` and
+// console::exit_output_failed, or, when the reader has gone, quietly by SIGPIPE.
 int run_text_command(const Command& command, std::FILE* out, std::FILE* err);
 
 }  // namespace app

@@ -459,8 +459,13 @@ class OrderedSystem final : public platform::System {
   bool stdin_is_console() override { return inner_.stdin_is_console(); }
   bool stdout_is_console() override { return inner_.stdout_is_console(); }
   std::optional<std::uint8_t> read_stdin_byte() override { return inner_.read_stdin_byte(); }
+  bool stdin_byte_ready() override { return inner_.stdin_byte_ready(); }
+  void end_input() override { inner_.end_input(); }
   void write_stdout(const std::uint8_t* bytes, std::size_t count) override {
     inner_.write_stdout(bytes, count);
+  }
+  void write_stdout_at_signal(const std::uint8_t* bytes, std::size_t count) noexcept override {
+    inner_.write_stdout_at_signal(bytes, count);
   }
   bool ctrl_c_checking() override { return inner_.ctrl_c_checking(); }
   void set_ctrl_c_checking(bool on) override {
