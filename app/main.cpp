@@ -1,7 +1,7 @@
 // The process entry: reads the command line, and for the calculator builds the platform services
 // for this process and hands the calculator's main loop to start_program, whose exit code it
-// returns. The command line's other outcomes (help, version, a usage error) are carried out
-// before anything touches the terminal.
+// returns. The command line's other outcomes (help, version, a usage error, the figures of
+// readings and the table) are carried out before anything touches the terminal.
 //
 // The display is the controlling terminal when standard input or standard output is one, so that
 // the typed line stays visible even with standard output redirected; with neither a terminal the
@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/standard_streams.h"
 #include "app/write_failure.h"
 #include "calculator/main_loop.h"
 #include "console/program.h"
@@ -50,6 +51,9 @@ void open_closed_standard_descriptors() {
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
   const app::Command command = app::parse_command_line(argc, argv);
+  if (command.action == app::Action::print_figures) {
+    return app::run_on_standard_streams(command.request);
+  }
   if (command.action != app::Action::run_calculator) {
     return app::run_text_command(command, stdout, stderr);
   }

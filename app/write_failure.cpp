@@ -1,9 +1,12 @@
 #include "app/write_failure.h"
 
+#include "app/command_line.h"
 #include "console/program.h"
 #include "platform/posix_system.h"
 
 namespace app {
+
+static_assert(console::exit_output_failed == exit_write_error, "one status for a failed write");
 
 std::string write_failure_text(const platform::OutputFailure& failure) {
   return "spulenlauf: Schreibfehler auf der Standardausgabe: " +

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "console/runtime_error.h"
 
@@ -18,6 +19,20 @@ constexpr std::uint32_t non_finite_exponent = 0xFF;
 
 std::uint32_t exponent_field(float value) {
   return (std::bit_cast<std::uint32_t>(value) >> 23) & 0xFF;
+}
+
+// A ratio or a tape speed must be a positive finite number (NaN fails the comparison too).
+void check_deck_figure(float figure) {
+  if (!(figure > 0.0f && figure <= std::numeric_limits<float>::max())) {
+    console::raise_error(console::illegal_function_call, console::ErrorSite::deck_figure);
+  }
+}
+
+// x rounded to binary32; error 6 at `site` beyond its range.
+float binary32_or_overflow(const console::Extended& x, console::ErrorSite site) {
+  const console::RoundedFloat rounded = console::to_float(x);
+  if (rounded.overflow) console::raise_error(console::overflow, site);
+  return rounded.value;
 }
 
 // The largest revolution count, so the most turns a page winds.
@@ -69,14 +84,7 @@ const WindingGroup& group_of(const CassetteRow& row) {
   return winding_groups[row.group - 1u];
 }
 
-float scale_reading(float reading) {
-  if (exponent_field(reading) == non_finite_exponent) {
-    console::raise_error(console::overflow, console::ErrorSite::scale_reading);
-  }
-  const console::RoundedFloat scaled = console::to_float(console::product(reading, reading_factor));
-  if (scaled.overflow) console::raise_error(console::overflow, console::ErrorSite::scale_reading);
-  return scaled.value;
-}
+float scale_reading(float reading) { return scale_reading(reading, Deck{}); }
 
 bool group_shown(const WindingGroup& group, float reading) {
   return !group.limit.has_value() || reading < *group.limit;
@@ -152,22 +160,73 @@ void reset_kept_lengths_for_test() {
   for (KeptLengths& kept : kept_lengths) kept.winding.turns = 0;
 }
 
-console::Extended minutes_quotient(float wound) {
-  return console::divide(console::Extended::from_float(wound),
-                         console::Extended::from_float(length_per_minute));
-}
+console::Extended minutes_quotient(float wound) { return minutes_quotient(wound, Deck{}); }
 
-float minutes_run(float wound) {
-  const console::RoundedFloat run = console::to_float(minutes_quotient(wound));
-  assert(!run.overflow);  // a finite binary32 divided by more than 1 stays finite
-  return run.value;
-}
+float minutes_run(float wound) { return minutes_run(wound, Deck{}); }
 
 float minutes_remaining(float capacity, float wound) {
-  const console::RoundedFloat remaining = console::to_float(
-      console::subtract(console::Extended::from_float(capacity), minutes_quotient(wound)));
-  assert(!remaining.overflow);
-  return remaining.value;
+  return minutes_remaining(capacity, wound, Deck{});
+}
+
+const TapeSpeed* tape_speed_named(std::string_view name) {
+  for (const TapeSpeed& speed : tape_speeds) {
+    if (speed.name == name) return &speed;
+  }
+  return nullptr;
+}
+
+float length_per_minute_at(float mm_per_second) {
+  check_deck_figure(mm_per_second);
+  return binary32_or_overflow(console::product(mm_per_second, 60.0f),
+                              console::ErrorSite::deck_figure);
+}
+
+void check_deck(const Deck& deck) {
+  check_deck_figure(deck.ratio);
+  check_deck_figure(deck.length_per_minute);
+}
+
+float scale_reading(float reading, const Deck& deck) {
+  check_deck_figure(deck.ratio);
+  if (exponent_field(reading) == non_finite_exponent) {
+    console::raise_error(console::overflow, console::ErrorSite::scale_reading);
+  }
+  const console::RoundedFloat scaled = console::to_float(console::product(reading, deck.ratio));
+  if (scaled.overflow) console::raise_error(console::overflow, console::ErrorSite::scale_reading);
+  return scaled.value;
+}
+
+console::Extended minutes_quotient(float wound, const Deck& deck) {
+  check_deck_figure(deck.length_per_minute);
+  return console::divide(console::Extended::from_float(wound),
+                         console::Extended::from_float(deck.length_per_minute));
+}
+
+float minutes_figure(const console::Extended& minutes) {
+  return binary32_or_overflow(minutes, console::ErrorSite::minutes);
+}
+
+float minutes_run(float wound, const Deck& deck) {
+  return minutes_figure(minutes_quotient(wound, deck));
+}
+
+float minutes_remaining(float capacity, float wound, const Deck& deck) {
+  return minutes_figure(
+      console::subtract(console::Extended::from_float(capacity), minutes_quotient(wound, deck)));
+}
+
+float capacity_minutes(const CassetteRow& row, const Deck& deck) {
+  check_deck_figure(deck.length_per_minute);
+  const console::Extended capacity =
+      console::divide(console::product(row.capacity, length_per_minute),
+                      console::Extended::from_float(deck.length_per_minute));
+  return minutes_figure(capacity);
+}
+
+RowMinutes minutes_at(const CassetteRow& row, float reading, const Deck& deck) {
+  const float wound = wind_group(group_of(row), scale_reading(reading, deck));
+  return RowMinutes{minutes_run(wound, deck),
+                    minutes_remaining(capacity_minutes(row, deck), wound, deck)};
 }
 
 }  // namespace calculator

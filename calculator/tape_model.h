@@ -185,4 +185,87 @@ float minutes_run(float wound);
 // Example: capacity 30, wound 18695.0254 -> 13.3644543; it goes below zero past the capacity.
 float minutes_remaining(float capacity, float wound);
 
+// --- One's own recorder ----------------------------------------------------------------------
+//
+// Recorders differ from the model's: the gear between the take-up reel and the counter gives
+// another number of turns per counter unit, and NTSC recorders run their tape at other speeds.
+// A Deck carries those two figures. The wound length does not depend on either: the ratio only
+// changes the scaled reading, the length per minute only the minutes. Deck{} holds the model's
+// constants, and each fixed form above is its deck form with Deck{} (it delegates to it), so the
+// result page's figures are those of Deck{}.
+
+// A recorder as the model sees it.
+struct Deck {
+  float ratio = reading_factor;                             // turns per counter unit: 1.1
+  float length_per_minute = calculator::length_per_minute;  // of tape, per minute: 1123.7999
+};
+
+// The tape speeds a recorder may run at, in mm per second; a length per minute is binary32(speed
+// x 60), the product exact. That gives the model's own constant for PAL: binary32(18.73) is
+// 18.7299995 (0x4195D70A), times 60 exactly 1123.79997253..., which rounds to 1123.7999
+// (0x448C7999), one unit in the last place below the binary32 of 1123.8 (0x448C799A).
+struct TapeSpeed {
+  std::string_view name;  // as the options and the settings file name it
+  float mm_per_second;    // the binary32 nearest to the decimal in the comment
+};
+inline constexpr std::size_t tape_speed_count = 4;
+inline constexpr std::array<TapeSpeed, tape_speed_count> tape_speeds{{
+    {"pal", binary32(0x4195'D70Au)},    // 18.73: PAL recorders, the model's own speed
+    {"beta1", binary32(0x4220'0000u)},  // 40: NTSC, Beta I
+    {"beta2", binary32(0x41A0'0000u)},  // 20: NTSC, Beta II
+    {"beta3", binary32(0x4155'47AEu)},  // 13.33: NTSC, Beta III
+}};
+static_assert(tape_speeds.size() == tape_speed_count);
+
+// The speed of that name ("pal", "beta1", "beta2", "beta3", in lower case), or nullptr.
+const TapeSpeed* tape_speed_named(std::string_view name);
+
+// binary32(mm_per_second x 60), the product exact before its one rounding. Raises runtime error 5
+// at ErrorSite::deck_figure for a speed that is not a positive finite number, and error 6 at the
+// same site when the length is beyond the binary32 range.
+// Examples: 18.73 -> 1123.7999 (0x448C7999), 40 -> 2400, 13.33 -> 799.799988 (0x4447F333).
+float length_per_minute_at(float mm_per_second);
+
+// Raises runtime error 5 at ErrorSite::deck_figure unless the deck's ratio and length per minute
+// are positive finite numbers; every deck form below checks its figure so.
+void check_deck(const Deck& deck);
+
+// binary32(reading x deck.ratio), as scale_reading. Raises runtime error 5 at
+// ErrorSite::deck_figure when the ratio is not a positive finite number.
+float scale_reading(float reading, const Deck& deck);
+
+// q = wound / deck.length_per_minute in extended precision. Raises runtime error 5 at
+// ErrorSite::deck_figure when the length per minute is not a positive finite number.
+console::Extended minutes_quotient(float wound, const Deck& deck);
+
+// A minutes value formed in extended precision, rounded to binary32. Raises runtime error 6 at
+// ErrorSite::minutes when it is beyond the binary32 range (only a length per minute far below any
+// tape speed comes near it).
+float minutes_figure(const console::Extended& minutes);
+
+// binary32(q); error 6 as minutes_figure.
+float minutes_run(float wound, const Deck& deck);
+
+// binary32(capacity - q) with `capacity` in the deck's minutes (capacity_minutes); error 6 as
+// minutes_figure.
+float minutes_remaining(float capacity, float wound, const Deck& deck);
+
+// A cassette's capacity in the deck's minutes: binary32(capacity x 1123.7999 / length per
+// minute), the product exact, the quotient rounded to 64 bits and then to binary32. With the
+// model's length per minute the quotient is exactly the capacity. Error 6 as minutes_figure.
+// Example: L-750 (195 minutes) at beta2 (1200 per minute) -> 182.617493 (0x43369E14).
+float capacity_minutes(const CassetteRow& row, const Deck& deck);
+
+// The two figures of a cassette row at one counter reading.
+struct RowMinutes {
+  float run;        // minutes run
+  float remaining;  // minutes remaining; below zero past the end of the tape
+};
+
+// The figures of `row` at `reading` with `deck`: scale_reading, wind_group of the row's group,
+// minutes_run and minutes_remaining against capacity_minutes. Computed whether or not the result
+// page would show the row. Raises what those raise.
+// Example: L-125 at 100 with Deck{} -> {16.6355457, 13.3644543}.
+RowMinutes minutes_at(const CassetteRow& row, float reading, const Deck& deck);
+
 }  // namespace calculator

@@ -28,6 +28,10 @@ enum class ErrorSite : std::uint32_t {
   // 0001: the tape-time model
   scale_reading = 0x0001'0010,     // counter reading x 1.1 overflows binary32
   revolution_count = 0x0001'0020,  // rounded scaled reading outside -32768..32767
+  deck_figure = 0x0001'0030,       // a ratio or tape speed that is no positive finite number
+  minutes = 0x0001'0040,           // minutes beyond the binary32 range (a tiny tape speed)
+  search_minutes = 0x0001'0050,    // a time to look for that is negative or not finite
+  calibration_point = 0x0001'0060, // a calibration without points, or with an unusable one
   // 0002: the text screen
   set_color_foreground = 0x0002'0010,  // foreground outside 0..31
   set_color_background = 0x0002'0020,  // background outside 0..15

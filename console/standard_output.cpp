@@ -73,7 +73,13 @@ void write_standard_output(std::string_view bytes) {
   }
 }
 
+void write_standard_output_bytes(std::string_view bytes) {
+  collect(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
 void flush_standard_output() { send_collected(); }
+
+bool standard_output_failed() { return collected.given_up != 0; }
 
 std::size_t collected_standard_output() {
   return collected.used.load(std::memory_order_relaxed);

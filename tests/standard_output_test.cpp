@@ -59,6 +59,7 @@ TEST(StandardOutput, a_refused_write_is_passed_on_and_gives_the_stream_up) {
     TestScreen t(ScreenSetup{.stdout_console = false});
     const platform::OutputFailure full{28, false};
     t.system.write_failure = full;
+    EXPECT_FALSE(console::standard_output_failed());
     const auto write_and_flush = [&] {
       console::write_standard_output(every_byte(c.before_failure));
       console::flush_standard_output();
@@ -69,6 +70,7 @@ TEST(StandardOutput, a_refused_write_is_passed_on_and_gives_the_stream_up) {
     } catch (const platform::OutputFailure& failure) {
       EXPECT_EQ(failure, full);
     }
+    EXPECT_TRUE(console::standard_output_failed());
     t.system.write_failure.reset();
     EXPECT_NO_THROW(write_and_flush());
     EXPECT_EQ(t.system.stdout_bytes, "");
@@ -90,6 +92,16 @@ TEST(StandardOutput, at_a_signal_the_collected_bytes_go_out_once) {
   t.system.on_write = [] { console::write_collected_output_at_signal(); };
   console::flush_standard_output();
   EXPECT_EQ(t.system.stdout_bytes, "pagenext");
+}
+
+// Text that is already encoded (the command line's UTF-8) goes out as it is, in the same blocks.
+TEST(StandardOutput, encoded_text_goes_out_unchanged) {
+  TestScreen t(ScreenSetup{.stdout_console = false});
+  const std::string text = "Zählwerkstand: 235 Bandende überschritten\n" + every_byte(2 * block + 3);
+  console::write_standard_output_bytes(text);
+  EXPECT_EQ(t.system.stdout_writes, 2);
+  console::flush_standard_output();
+  EXPECT_EQ(visible(t.system.stdout_bytes), visible(text));
 }
 
 }  // namespace
