@@ -25,30 +25,8 @@
 namespace {
 
 using platform::PosixSystem;
+using test_support::Pipe;
 
-// Both ends of a pipe, closed on destruction.
-struct Pipe {
-  int read_end = -1;
-  int write_end = -1;
-  Pipe() {
-    int fds[2];
-    if (::pipe(fds) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    read_end = fds[0];
-    write_end = fds[1];
-  }
-  ~Pipe() {
-    close_read();
-    close_write();
-  }
-  void close_read() {
-    if (read_end >= 0) ::close(read_end);
-    read_end = -1;
-  }
-  void close_write() {
-    if (write_end >= 0) ::close(write_end);
-    write_end = -1;
-  }
-};
 
 // A pseudo-terminal: the program's side (the terminal) and the side that types into it.
 struct Pty {
