@@ -340,6 +340,15 @@ std::string help_text() {
 
 std::string version_text() { return std::string(program_name) + " " + SPULENLAUF_VERSION + "\n"; }
 
+std::string no_screen_text() {
+  return std::string(program_name) +
+         ": Dieses Terminal kann den Bildschirm nicht darstellen (TERM fehlt, ist leer oder "
+         "\u201edumb\u201c). Z\u00e4hlwerkst\u00e4nde stattdessen \u00fcber eine Pipe eingeben, "
+         "etwa \u201eprintf '100\\r0\\r' | spulenlauf\u201c, oder auf der Kommandozeile: "
+         "\u201espulenlauf 100\u201c, \u201espulenlauf -\u201c f\u00fcr die Zeilen der "
+         "Standardeingabe.\n";
+}
+
 std::string usage_error_text(const Command& command) {
   const auto quoted = [](std::string_view text) {
     return "\u201e" + cli::printable(text) + "\u201c";

@@ -40,6 +40,7 @@ namespace app {
 inline constexpr int exit_success = cli::exit_success;      // help or version shown
 inline constexpr int exit_write_error = cli::exit_failure;  // standard output refused the text
 inline constexpr int exit_usage = cli::exit_usage;          // an argument not understood
+inline constexpr int exit_no_screen = cli::exit_failure;    // the terminal cannot show the screen
 
 enum class Action {
   run_calculator,  // the full-screen calculator, as without arguments
@@ -87,6 +88,9 @@ Command parse_command_line(int argc, const char* const* argv);
 std::string help_text();
 std::string version_text();  // "spulenlauf <version>": the version of the build
 std::string usage_error_text(const Command& command);  // one line, naming the argument
+// The line on standard error when the calculator would run on a terminal that cannot show its
+// screen: what to do instead.
+std::string no_screen_text();
 
 // Carries out a Command other than the calculator and the figures: writes its text to `out`
 // (help, version) or `err` (usage error) and returns the exit status. A write error on `out` ends

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/command_line.h"
@@ -57,7 +58,14 @@ int main(int argc, char** argv) {
   if (command.action != app::Action::run_calculator) {
     return app::run_text_command(command, stdout, stderr);
   }
-  platform::TerminalSession session;
+  // A terminal that cannot show the screen is left untouched: with the keys to be typed there
+  // the calculator cannot run, and says what to do instead; with standard input redirected the
+  // screen text goes to standard output as it would to a file.
+  platform::TerminalSession session(platform::terminal_shows_screen(std::getenv("TERM")));
+  if (session.cannot_show_screen()) {
+    std::fputs(app::no_screen_text().c_str(), stderr);
+    return app::exit_no_screen;
+  }
   platform::NullDisplay no_display;
   std::optional<platform::TerminalDisplay> terminal_display;
   if (session.has_terminal()) {
@@ -66,7 +74,7 @@ int main(int argc, char** argv) {
   platform::Display& display =
       terminal_display ? static_cast<platform::Display&>(*terminal_display) : no_display;
   platform::TerminalKeyboard keyboard(session);
-  platform::PosixSystem system;
+  platform::PosixSystem system(&session);
   platform::install({&display, &keyboard, &system});
   platform::TerminalSession::set_end_signal_hook(console::settle_streams_at_signal);
 
