@@ -3,7 +3,8 @@
 //   the reader of the pipe has gone (EPIPE)   quietly, as a filter does: by SIGPIPE with the
 //                                             signal's default action (the shell shows 141)
 //   any other failure                         one line on standard error naming it, status 1:
-//     spulenlauf: Schreibfehler auf der Standardausgabe: Auf dem Gerät ist kein Speicherplatz mehr verfügbar
+//     spulenlauf: Schreibfehler auf der Standardausgabe: Auf dem Gerät ist kein Speicherplatz mehr
+//     verfügbar
 //
 // The calculator comes here once start_program has restored the console and the terminal is
 // handed back, so that the line follows the last screen; the text commands (help, version) come

@@ -8,7 +8,9 @@
 // "spulenlauf: ..." naming the input; the output is handed on after every reading (and every
 // table line), so that a program at the other end of a pipe gets each answer when it is ready,
 // and always before an error line about a later input. The streams are the caller's: the process
-// entry gives the real standard streams, the tests strings.
+// entry gives the real standard streams (app/standard_streams, which collects standard output in
+// blocks and writes them before every read that would wait and every error line), the tests
+// strings.
 #pragma once
 
 #include <cstddef>

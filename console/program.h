@@ -50,9 +50,9 @@ struct StartOptions {
 };
 
 // The exit codes of an end by a failed write of standard output.
-inline constexpr int exit_output_failed = 1;   // the system refused the bytes (a full disk, ...)
-inline constexpr int exit_reader_gone = 141;   // the reader of the pipe has gone: the status of a
-                                               // filter that the broken-pipe signal (13) ended
+inline constexpr int exit_output_failed = 1;  // the system refused the bytes (a full disk, ...)
+inline constexpr int exit_reader_gone = 141;  // the reader of the pipe has gone: the status of a
+                                              // filter that the broken-pipe signal (13) ended
 
 // Runs the program with `main_routine` on the installed platform services; returns the exit
 // code: 0 for the normal, error and interrupted ends, 255 when the arithmetic cannot be set up

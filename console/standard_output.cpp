@@ -16,8 +16,8 @@ static_assert(std::atomic<std::size_t>::is_always_lock_free, "read by signal han
 // the bytes are in place, and `sending` marks the time a block is with the system.
 struct CollectedOutput {
   std::array<std::uint8_t, standard_output_block_size> bytes{};
-  std::atomic<std::size_t> used{0};      // bytes collected
-  volatile std::sig_atomic_t sending = 0;  // a write of the block is under way
+  std::atomic<std::size_t> used{0};         // bytes collected
+  volatile std::sig_atomic_t sending = 0;   // a write of the block is under way
   volatile std::sig_atomic_t given_up = 0;  // a write failed: nothing more goes out
 };
 
@@ -81,9 +81,7 @@ void flush_standard_output() { send_collected(); }
 
 bool standard_output_failed() { return collected.given_up != 0; }
 
-std::size_t collected_standard_output() {
-  return collected.used.load(std::memory_order_relaxed);
-}
+std::size_t collected_standard_output() { return collected.used.load(std::memory_order_relaxed); }
 
 void give_up_standard_output() {
   collected.given_up = 1;

@@ -51,9 +51,10 @@ class MemoryDisplay final : public Display {
   int bells() const { return bells_; }
   bool palette_loaded() const { return palette_loaded_; }
   int flushes() const { return flushes_; }
-  int unflushed_changes() const { return unflushed_; }  // operations since the last flush
   int cell_writes() const { return cell_writes_; }  // cells written by write_cells, in all
   int write_calls() const { return write_calls_; }  // calls of write_cells
+  // Operations since the last flush: 0 when the device is up to date.
+  int unflushed_changes() const { return unflushed_; }
 
   // Sets a cell directly, to prepare a screen (not counted as a write).
   void poke(int row, int column, Cell cell);

@@ -11,9 +11,7 @@ std::optional<std::uint8_t> MemorySystem::read_stdin_byte() {
   return static_cast<std::uint8_t>(stdin_bytes[stdin_read_++]);
 }
 
-bool MemorySystem::stdin_byte_ready() {
-  return stdin_read_ < stdin_bytes.size() || !on_input_wait;
-}
+bool MemorySystem::stdin_byte_ready() { return stdin_read_ < stdin_bytes.size() || !on_input_wait; }
 
 void MemorySystem::write_stdout(const std::uint8_t* bytes, std::size_t count) {
   if (write_failure) throw *write_failure;

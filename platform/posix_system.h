@@ -71,7 +71,6 @@ class PosixSystem final : public System {
   // Waits at most a second for room before each write.
   void write_stdout_at_signal(const std::uint8_t* bytes, std::size_t count) noexcept override;
 
-
   bool ctrl_c_checking() override;             // the session's; on without a session
   void set_ctrl_c_checking(bool on) override;  // the session's; nothing without one
 
@@ -101,9 +100,9 @@ class PosixSystem final : public System {
   int ready_bytes_ = 0;  // a byte stream: bytes known to be there, to be read without waiting
   // A regular file: the block read ahead, and the file offset just after the last byte handed
   // out (read by end_input from a signal handler too).
-  std::array<std::uint8_t, input_block_size> block_{};
-  std::size_t block_used_ = 0;    // bytes of the block handed out
-  std::size_t block_filled_ = 0;  // bytes in the block
+  std::array<std::uint8_t, input_block_size> block_;  // not cleared: only filled bytes are read
+  std::size_t block_used_ = 0;                        // bytes of the block handed out
+  std::size_t block_filled_ = 0;                      // bytes in the block
   std::atomic<off_t> used_offset_{0};
   bool block_ended_ = false;  // the file gave its end
 };

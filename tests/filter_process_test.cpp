@@ -35,7 +35,6 @@ std::size_t count(const std::string& text, const std::string& part) {
   return n;
 }
 
-
 void write_all(int fd, const std::string& bytes) {
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
@@ -193,12 +192,12 @@ TEST(FullDevice, every_mode_names_the_error_and_fails) {
     std::string input;
   };
   const Case cases[] = {
-      {{}, "100\r0\r"},         // the calculator
-      {{"--help"}, ""},         //
-      {{"--version"}, ""},      //
-      {{"100", "1500"}, ""},    // the figures of readings
-      {{"-"}, "100\n1500\n"},   // the figures of the lines of standard input
-      {{"--table"}, ""},        // the table
+      {{}, "100\r0\r"},        // the calculator
+      {{"--help"}, ""},        //
+      {{"--version"}, ""},     //
+      {{"100", "1500"}, ""},   // the figures of readings
+      {{"-"}, "100\n1500\n"},  // the figures of the lines of standard input
+      {{"--table"}, ""},       // the table
   };
   const std::string line =
       "spulenlauf: Schreibfehler auf der Standardausgabe: Auf dem Ger\u00e4t ist kein "
@@ -229,9 +228,9 @@ TEST(FullDevice, every_mode_names_the_error_and_fails) {
 // number stands between the figures of the readings around it, as they were written.
 TEST(SharedOutput, an_error_line_keeps_its_place_among_the_figures) {
   Pipe output;
-  const pid_t child = test_support::spawn(test_support::program_path(),
-                                          {"-c", "750", "100", "abc", "235"},
-                                          {-1, output.write_end, output.write_end});
+  const pid_t child =
+      test_support::spawn(test_support::program_path(), {"-c", "750", "100", "abc", "235"},
+                          {-1, output.write_end, output.write_end});
   output.close_write();
   const std::string both = test_support::read_to_end(output.read_end);
   const std::optional<int> status = test_support::wait_within(child, 10s);

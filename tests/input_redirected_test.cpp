@@ -212,9 +212,11 @@ TEST_F(InputRedirectedTest, whoever_feeds_the_input_sees_each_answer_before_the_
     system().on_input_wait = [&] {
       EXPECT_EQ(console::collected_standard_output(), 0u);
       EXPECT_EQ(display().unflushed_changes(), 0);
-      const std::string page_of_last = "Z\x84hlwerkstand: " + std::string(sent == 0 ? "100" : "1500");
+      const std::string page_of_last =
+          "Z\x84hlwerkstand: " + std::string(sent == 0 ? "100" : "1500");
       if (stdout_console) {
-        EXPECT_EQ(test_support::row_text(display(), 1).substr(0, page_of_last.size()), page_of_last);
+        EXPECT_EQ(test_support::row_text(display(), 1).substr(0, page_of_last.size()),
+                  page_of_last);
       } else {
         const std::string& out = system().stdout_bytes;
         EXPECT_NE(out.rfind(page_of_last), std::string::npos);

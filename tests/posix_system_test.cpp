@@ -235,8 +235,7 @@ TEST(PosixSystemErrors, german_names_and_the_number_of_the_others) {
   EXPECT_EQ(platform::german_error_text(EDQUOT), "Das Speicherkontingent ist ersch\u00f6pft");
   EXPECT_EQ(platform::german_error_text(EBADF),
             "Die Standardausgabe ist nicht zum Schreiben ge\u00f6ffnet");
-  EXPECT_EQ(platform::german_error_text(ELOOP),
-            "Systemfehler Nr. " + std::to_string(ELOOP));
+  EXPECT_EQ(platform::german_error_text(ELOOP), "Systemfehler Nr. " + std::to_string(ELOOP));
 }
 
 // --- Standard input from a regular file --------------------------------------------------------
@@ -274,6 +273,7 @@ TEST(PosixSystemInput, a_file_read_ahead_is_set_back_to_the_last_byte_used) {
     off_t start;
     std::size_t used;  // bytes the program takes
   };
+  // clang-format off
   const Case cases[] = {
       {"nothing used", 0, 0},
       {"a few bytes", 0, 5},
@@ -281,6 +281,7 @@ TEST(PosixSystemInput, a_file_read_ahead_is_set_back_to_the_last_byte_used) {
       {"to the end", 3, 200000 - 3},
       {"past the end", 0, 200001},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     InputFile file(bytes, c.start);

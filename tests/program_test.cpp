@@ -446,7 +446,8 @@ TEST_F(ProgramTest, a_refused_write_ends_the_program_at_once) {
       system.on_input_wait = [] { ADD_FAILURE() << "waited for input after the failure"; };
       lines_written = 0;
       const int code = run(c.body);
-      EXPECT_EQ(code, failure.reader_gone ? console::exit_reader_gone : console::exit_output_failed);
+      EXPECT_EQ(code,
+                failure.reader_gone ? console::exit_reader_gone : console::exit_output_failed);
       EXPECT_EQ(console::output_failure(), failure);
       EXPECT_LE(lines_written, 1000);  // the first block of 64 KiB, not the 10000 lines
       EXPECT_EQ(system.stdout_bytes, "");

@@ -97,7 +97,8 @@ TEST(StandardOutput, at_a_signal_the_collected_bytes_go_out_once) {
 // Text that is already encoded (the command line's UTF-8) goes out as it is, in the same blocks.
 TEST(StandardOutput, encoded_text_goes_out_unchanged) {
   TestScreen t(ScreenSetup{.stdout_console = false});
-  const std::string text = "Zählwerkstand: 235 Bandende überschritten\n" + every_byte(2 * block + 3);
+  const std::string text =
+      "Zählwerkstand: 235 Bandende überschritten\n" + every_byte(2 * block + 3);
   console::write_standard_output_bytes(text);
   EXPECT_EQ(t.system.stdout_writes, 2);
   console::flush_standard_output();
