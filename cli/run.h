@@ -43,7 +43,8 @@ struct Request {
 };
 
 // Where bytes go. A stream that can no longer be written (its reader has gone) says so, and the
-// run then ends quietly.
+// run then ends quietly. (The process's standard output does not come back from a failed write:
+// it ends the process as app/write_failure says.)
 class OutputStream {
  public:
   virtual ~OutputStream() = default;
