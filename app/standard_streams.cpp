@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/write_failure.h"
 #include "console/standard_output.h"
@@ -65,7 +66,8 @@ int run_on_standard_streams(const cli::Request& request) {
   DescriptorOutput errors(STDERR_FILENO);
   cli::Streams streams{input, output, errors};
   try {
-    const int status = cli::run_request(request, streams);
+    const int status =
+        cli::run_request(request, streams, {std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
     console::flush_standard_output();
     return status;
   } catch (const platform::OutputFailure& failure) {

@@ -192,12 +192,13 @@ TEST(FullDevice, every_mode_names_the_error_and_fails) {
     std::string input;
   };
   const Case cases[] = {
-      {{}, "100\r0\r"},        // the calculator
-      {{"--help"}, ""},        //
-      {{"--version"}, ""},     //
-      {{"100", "1500"}, ""},   // the figures of readings
-      {{"-"}, "100\n1500\n"},  // the figures of the lines of standard input
-      {{"--table"}, ""},       // the table
+      {{}, "100\r0\r"},                   // the calculator
+      {{"--help"}, ""},                   //
+      {{"--version"}, ""},                //
+      {{"100", "1500"}, ""},              // the figures of readings
+      {{"-"}, "100\n1500\n"},             // the figures of the lines of standard input
+      {{"--table"}, ""},                  // the table
+      {{"--at", "90", "-c", "750"}, ""},  // a search
   };
   const std::string line =
       "spulenlauf: Schreibfehler auf der Standardausgabe: Auf dem Ger\u00e4t ist kein "
