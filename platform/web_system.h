@@ -1,7 +1,8 @@
 // The operating-system services of a web page.
 //
 // A page has no standard streams: standard input and output are always the console, so nothing
-// is ever read from or written to a stream (the two calls do nothing). There is no operating
+// is ever read from or written to a stream (the calls find the input ended and write nothing),
+// and no signal ends the program. There is no operating
 // system's Ctrl+C checking either: Ctrl+C and Pause always reach the program as keys, so the
 // checking reads as off and switching it does nothing. The pause lets the browser run meanwhile.
 // The end of a run is shown on the page, which offers to start again.
@@ -21,7 +22,10 @@ class WebSystem final : public System {
   bool stdin_is_console() override { return true; }
   bool stdout_is_console() override { return true; }
   std::optional<std::uint8_t> read_stdin_byte() override { return std::nullopt; }
+  bool stdin_byte_ready() override { return true; }  // the end of the input, at once
+  void end_input() override {}
   void write_stdout(const std::uint8_t*, std::size_t) override {}
+  void write_stdout_at_signal(const std::uint8_t*, std::size_t) noexcept override {}
   bool ctrl_c_checking() override { return false; }
   void set_ctrl_c_checking(bool) override {}
 
