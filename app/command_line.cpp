@@ -36,7 +36,8 @@ struct Parse {
 
 // One option of the command line. Options are written as given here, in full: no
 // abbreviations, no clusters of short options ("-hV" is unknown). An option with a value takes
-// the next argument, or for the long name the text after "=".
+// the next argument, for the long name the text after "=", and for the short name the text
+// joined to it ("-c750", as the usual tools read it).
 struct Option {
   std::string_view long_name;   // "--help"
   char short_name;              // 'h' for "-h", or 0 when there is none
@@ -279,11 +280,19 @@ Command parse_command_line(std::span<const std::string_view> arguments) {
       continue;
     }
     std::string_view name = argument;
-    std::optional<std::string_view> value;  // given with "="
+    std::optional<std::string_view> value;  // given in the same argument
     const std::size_t equals = argument.find('=');
-    if (argument.starts_with("--") && equals != std::string_view::npos) {
-      name = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
+    if (argument.starts_with("--")) {
+      if (equals != std::string_view::npos) {
+        name = argument.substr(0, equals);
+        value = argument.substr(equals + 1);
+      }
+    } else if (argument.size() > 2) {  // "-c750": a short option's value joined to it
+      const Option* joined = find_option(argument.substr(0, 2));
+      if (joined != nullptr && !joined->value_name.empty()) {
+        name = argument.substr(0, 2);
+        value = argument.substr(2);
+      }
     }
     const Option* option = find_option(name);
     if (option == nullptr || (option->value_name.empty() && value)) {

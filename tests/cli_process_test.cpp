@@ -47,6 +47,7 @@ const Case cases[] = {
     {"a cassette by its label", {"-c", "L-750", "100"}, "", 0, l750_at_100, ""},
     {"by its length, long option", {"--cassette", "750", "100"}, "", 0, l750_at_100, ""},
     {"lower case, value after =", {"--cassette=l750", "100"}, "", 0, l750_at_100, ""},
+    {"a short option with its value joined", {"-c750", "100"}, "", 0, l750_at_100, ""},
     {"readings in order, options anywhere", {"100", "-c", "750", "235"}, "", 0,
      l750_at_100 + "\n" + l750_at_235, ""},
     {"cassettes in the order named, also where the page leaves them out",

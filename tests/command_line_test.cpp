@@ -81,7 +81,6 @@ TEST(CommandLine, argument_lists) {
       {{"-v"}, unknown_option("-v")},
       {{"---help"}, unknown_option("---help")},
       {{"-help"}, unknown_option("-help")},
-      {{"-c750", "1"}, unknown_option("-c750")},
       {{"--Format", "csv", "1"}, unknown_option("--Format")},
       // Words are readings, in order: "-" (standard input), the empty argument and words that
       // are no number too; whether a reading is a number is found out when it is computed.
@@ -105,6 +104,16 @@ TEST(CommandLine, argument_lists) {
       {{"--cassette=750", "100"}, figures({"100"}, [](cli::Request& r) { r.cassettes = {l750}; })},
       {{"100", "-c", "960", "-c", "L125", "-c", "l-960"},
        figures({"100"}, [](cli::Request& r) { r.cassettes = {l960, l125}; })},
+      // A short option's value may be joined to it; a short option without a value takes none.
+      {{"-c750", "1"}, figures({"1"}, [](cli::Request& r) { r.cassettes = {l750}; })},
+      {{"-cL-750", "-cl960", "1"},
+       figures({"1"}, [](cli::Request& r) { r.cassettes = {l750, l960}; })},
+      {{"-c", "-c750", "1"}, usage(UsageFault::unknown_cassette, "-c", "-c750")},
+      {{"-c800", "1"}, usage(UsageFault::unknown_cassette, "-c", "800")},
+      {{"-c=750", "1"}, usage(UsageFault::unknown_cassette, "-c", "=750")},
+      {{"-hc750"}, unknown_option("-hc750")},
+      {{"-Vx"}, unknown_option("-Vx")},
+      {{"-x750"}, unknown_option("-x750")},
       {{"-c", "800", "100"}, usage(UsageFault::unknown_cassette, "-c", "800")},
       {{"-c", "L-7500", "100"}, usage(UsageFault::unknown_cassette, "-c", "L-7500")},
       {{"-c", "L-", "100"}, usage(UsageFault::unknown_cassette, "-c", "L-")},
