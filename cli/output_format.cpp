@@ -38,11 +38,13 @@ std::string_view label_of(const CassetteFigures& figures) {
 
 // Columns of a cassette line: the label, two blanks, the minutes run, two blanks, the minutes
 // remaining, and the remark behind two more blanks. The widths take the widest figures of the
-// model ("38770.6", "-38520.6", "646:11", "-642:01"), so the columns stay aligned throughout.
+// model, those of L-125 and L-250 at the largest reading, 32767 turns on the thickest winding
+// ("64775.9", "-64745.9", "1079:36", "-1079:06"), so the columns stay aligned throughout; with
+// hours and minutes and the remark a line has 75 columns.
 constexpr std::size_t run_width = 7;
 constexpr std::size_t remaining_width = 8;
-constexpr std::size_t run_hm_width = 6;
-constexpr std::size_t remaining_hm_width = 7;
+constexpr std::size_t run_hm_width = 7;
+constexpr std::size_t remaining_hm_width = 8;
 constexpr std::string_view gap = "  ";
 
 class TextWriter final : public ReadingsWriter {
@@ -193,7 +195,8 @@ std::string hours_minutes_text(float minutes) {
   }
   const long hours = total / 60;
   const long rest = total % 60;
-  std::string text = negative ? "-" : "";
+  // A time that rounds to no minute has no sign: "-0:00" would read as a time before the start.
+  std::string text = negative && total != 0 ? "-" : "";
   text += std::to_string(hours);
   text += ':';
   text += static_cast<char>('0' + rest / 10);

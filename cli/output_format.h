@@ -65,7 +65,8 @@ struct OutputOptions {
 std::string minutes_text(float minutes);
 
 // A minutes value in hours and whole minutes, rounded half up to the minute as the page rounds:
-// "0:17" for 16.6355457, "1:05" for 65.0, "-0:11" for -11.1528473, "646:11" for 38770.5625.
+// "0:17" for 16.6355457, "1:05" for 65.0, "-0:11" for -11.1528473, "646:11" for 38770.5625;
+// "0:00" for every value that rounds to no minute, -0.3 included.
 std::string hours_minutes_text(float minutes);
 
 // A counter reading as the page shows it behind "Zählwerkstand:", in free format without its

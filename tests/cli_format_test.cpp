@@ -21,7 +21,10 @@ TEST(FigureTexts, minutes_and_hours_as_the_page_rounds) {
   const Case cases[] = {
       {0.0f, "0.0", "0:00"},           {-0.0f, "0.0", "0:00"},
       {0.04f, "0.0", "0:00"},          {0.05f, "0.1", "0:00"},
-      {-0.04f, "-0.0", "-0:00"},       {-0.3f, "-0.3", "-0:00"},
+      // The page's field keeps the sign of a small negative value; hours and minutes are no
+      // figure of the page, and a time that rounds to no minute has no sign.
+      {-0.04f, "-0.0", "0:00"},        {-0.3f, "-0.3", "0:00"},
+      {-0.49f, "-0.5", "0:00"},        {-0.5f, "-0.5", "-0:01"},
       {0.49f, "0.5", "0:00"},          {0.5f, "0.5", "0:01"},
       {0.95f, "0.9", "0:01"},          // stored a little below 0.95
       {8.25f, "8.3", "0:08"},          {12.25f, "12.3", "0:12"},
@@ -131,13 +134,53 @@ TEST_F(ReadingsWriterTest, text_with_hours_and_minutes) {
   options.hours_minutes = true;
   EXPECT_EQ(written(options),
             "Zählwerkstand: 235\n"
-            "          Laufzeit              Restzeit\n"
-            "L-125     41.2 min    0:41     -11.2 min    -0:11  Bandende überschritten\n"
-            "L-960     24.0 min    0:24     226.0 min     3:46\n"
+            "          Laufzeit               Restzeit\n"
+            "L-125     41.2 min     0:41     -11.2 min     -0:11  Bandende überschritten\n"
+            "L-960     24.0 min     0:24     226.0 min      3:46\n"
             "\n"
             "Zählwerkstand: 29788.63\n"
-            "          Laufzeit              Restzeit\n"
-            "L-960  38770.6 min  646:11  -38520.6 min  -642:01  Bandende überschritten\n");
+            "          Laufzeit               Restzeit\n"
+            "L-960  38770.6 min   646:11  -38520.6 min   -642:01  Bandende überschritten\n");
+}
+
+// The widest figures of the model are those of the thickest winding at the largest reading; the
+// columns of every reading line up with theirs, hours and minutes included, within 80 columns.
+TEST(ReadingsText, columns_aligned_up_to_the_widest_figures_of_the_model) {
+  const std::vector<std::size_t> all = {0, 1, 2, 3, 4, 5, 6};
+  cli::OutputOptions options;
+  options.hours_minutes = true;
+  const std::unique_ptr<cli::ReadingsWriter> writer = cli::make_readings_writer(options);
+  std::string out;
+  writer->begin(out);
+  for (const float reading : {29788.634765625f, 100.0f, 235.0f, -5.0f}) {
+    const std::vector<cli::CassetteFigures> rows = cli::figures_for(reading, all);
+    writer->add(out, {"", reading, rows});
+  }
+  writer->end(out);
+  EXPECT_NE(out.find("\nL-125  64775.9 min  1079:36  -64745.9 min  -1079:06  Bandende"),
+            std::string::npos)
+      << out;
+  // Every figure of every cassette line ends in the column where the widest ends, each minutes
+  // figure followed by " min".
+  std::size_t cassette_lines = 0;
+  for (std::size_t start = 0, end = out.find('\n'); end != std::string::npos;
+       start = end + 1, end = out.find('\n', start)) {
+    const std::string line = out.substr(start, end - start);
+    std::size_t columns = 0;
+    for (const char byte : line) columns += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    EXPECT_LE(columns, 80u) << line;
+    if (!line.starts_with("L-")) continue;
+    ++cassette_lines;
+    ASSERT_GE(line.size(), 51u) << line;
+    for (const std::size_t last : {13u, 26u, 36u, 50u}) {
+      EXPECT_TRUE(line[last] >= '0' && line[last] <= '9') << line << " at " << last;
+    }
+    EXPECT_EQ(line.substr(14, 6), " min  ") << line;
+    EXPECT_EQ(line.substr(27, 2), "  ") << line;
+    EXPECT_EQ(line.substr(37, 6), " min  ") << line;
+    EXPECT_TRUE(line.size() == 51 || line.substr(51, 2) == "  ") << line;
+  }
+  EXPECT_EQ(cassette_lines, 4u * 7u);
 }
 
 TEST_F(ReadingsWriterTest, csv_in_both_dialects) {

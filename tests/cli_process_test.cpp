@@ -67,8 +67,14 @@ const Case cases[] = {
          "L-960  38770.6 min  -38520.6 min  Bandende überschritten\n",
      ""},
     {"hours and minutes", {"--hm", "-c", "L-250", "235"}, "", 0,
-     "Zählwerkstand: 235\n          Laufzeit              Restzeit\n"
-     "L-250     41.2 min    0:41      23.8 min     0:24\n",
+     "Zählwerkstand: 235\n          Laufzeit               Restzeit\n"
+     "L-250     41.2 min     0:41      23.8 min      0:24\n",
+     ""},
+    {"hours and minutes of the widest figures",
+     {"--hm", "-c", "125", "-c", "960", "29788.634765625"}, "", 0,
+     "Zählwerkstand: 29788.63\n          Laufzeit               Restzeit\n"
+     "L-125  64775.9 min  1079:36  -64745.9 min  -1079:06  Bandende überschritten\n"
+     "L-960  38770.6 min   646:11  -38520.6 min   -642:01  Bandende überschritten\n",
      ""},
     // The formats.
     {"csv", {"--format", "csv", "-c", "750", "100", "1,5"}, "", 0,
