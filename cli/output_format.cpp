@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "calculator/tape_model.h"
+#include "cli/settings.h"
 #include "cli/texts.h"
 #include "console/number_output.h"
 
@@ -154,7 +155,7 @@ class JsonWriter final : public ReadingsWriter {
     out += "  {\"input\": ";
     out += json_string(result.input);
     out += ", \"reading\": ";
-    out += json_number(reading_text(result.reading));
+    out += number_text(result.reading);  // reads back as the same binary32, unlike the page's
     out += ", \"cassettes\": [";
     for (std::size_t i = 0; i < result.cassettes.size(); ++i) {
       const CassetteFigures& figures = result.cassettes[i];

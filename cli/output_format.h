@@ -17,7 +17,8 @@
 //   Zählwerkstand,Kassette,Laufzeit (min),Restzeit (min),Bandende überschritten
 //   235,L-125,41.2,-11.2,1
 // and for German spreadsheets semicolons and decimal commas: 235;L-125;41,2;-11,2;1
-// json, one document for the whole run, written reading by reading:
+// json, one document for the whole run, written reading by reading; the reading as the shortest
+// decimal that reads back as its binary32 (29788.635 where the page shows 29788.63):
 //   [
 //     {"input": "235", "reading": 235, "cassettes": [
 //       {"cassette": "L-125", "minutes_run": 41.2, "minutes_remaining": -11.2, "past_end": true},
@@ -73,8 +74,8 @@ std::string hours_minutes_text(float minutes);
 // sign position's blank: "100", ".4", "-5", "29788.63", "1.234568E+07".
 std::string reading_text(float reading);
 
-// `figure` (a text of minutes_text or reading_text) as a JSON number: a "0" before a point that
-// starts it ("-.5" -> "-0.5"); the rest is already JSON.
+// `figure` (a text of minutes_text or reading_text, or a table line's reading) as a JSON number: a
+// "0" before a point that starts it ("-.5" -> "-0.5"); the rest is already JSON.
 std::string json_number(std::string_view figure);
 
 // `text` as a JSON string, quoted, with '"', '\' and control bytes escaped.

@@ -212,7 +212,7 @@ TEST_F(ReadingsWriterTest, json) {
             "    {\"cassette\": \"L-960\", \"minutes_run\": 24.0, \"minutes_remaining\": 226.0, "
             "\"past_end\": false}\n"
             "  ]},\n"
-            "  {\"input\": \"29788,634765625\", \"reading\": 29788.63, \"cassettes\": [\n"
+            "  {\"input\": \"29788,634765625\", \"reading\": 29788.635, \"cassettes\": [\n"
             "    {\"cassette\": \"L-960\", \"minutes_run\": 38770.6, \"minutes_remaining\": "
             "-38520.6, \"past_end\": true}\n"
             "  ]}\n"

@@ -90,6 +90,12 @@ const Case cases[] = {
      "Zählwerkstand;Kassette;Laufzeit (min);Restzeit (min);Bandende überschritten\r\n"
      "2000;L-960;347,9;-97,9;1\r\n",
      ""},
+    {"json: the reading as the shortest decimal that reads back as it",
+     {"--format", "json", "-c", "960", "29788.634765625"}, "", 0,
+     "[\n  {\"input\": \"29788.634765625\", \"reading\": 29788.635, \"cassettes\": [\n"
+     "    {\"cassette\": \"L-960\", \"minutes_run\": 38770.6, \"minutes_remaining\": -38520.6, "
+     "\"past_end\": true}\n  ]}\n]\n",
+     ""},
     {"json", {"--format", "json", "2000"}, "", 0,
      "[\n  {\"input\": \"2000\", \"reading\": 2000, \"cassettes\": [\n"
      "    {\"cassette\": \"L-960\", \"minutes_run\": 347.9, \"minutes_remaining\": -97.9, "
