@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "calculator/tape_model.h"
-#include "cli/printable.h"
 #include "cli/reading.h"
 #include "cli/table.h"
 
@@ -357,9 +356,7 @@ std::string no_screen_text() {
 }
 
 std::string usage_error_text(const Command& command) {
-  const auto quoted = [](std::string_view text) {
-    return "\u201e" + cli::printable(text) + "\u201c";
-  };
+  const auto quoted = [](std::string_view text) { return cli::quoted_input(text); };
   const std::string help_pointer = " (Hilfe mit \u201espulenlauf --help\u201c)";
   const std::string argument = quoted(command.argument);
   const std::string value = quoted(command.value);
@@ -408,8 +405,8 @@ std::string usage_error_text(const Command& command) {
       what = argument + " muss gr\u00f6\u00dfer als 0 sein, nicht " + value;
       break;
     case UsageFault::range_reversed:
-      what = "\u201e" + cli::printable(command.argument + " " + command.value) +
-             "\u201c liegt unter dem Wert von \u201e--from\u201c";
+      what = quoted(command.argument + " " + command.value) +
+             " liegt unter dem Wert von \u201e--from\u201c";
       break;
     case UsageFault::needs_table:
       what = argument + " gilt nur mit \u201e--table\u201c" + help_pointer;
@@ -418,8 +415,7 @@ std::string usage_error_text(const Command& command) {
       what = argument + " gilt nur f\u00fcr die Textausgabe der Z\u00e4hlwerkst\u00e4nde";
       break;
     case UsageFault::format_conflict:
-      what =
-          argument + " passt nicht zu \u201e--format " + cli::printable(command.value) + "\u201c";
+      what = argument + " passt nicht zu " + quoted("--format " + command.value);
       break;
     case UsageFault::no_reading:
       what = "kein Z\u00e4hlwerkstand angegeben" + help_pointer;

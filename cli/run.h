@@ -66,15 +66,21 @@ struct Streams {
 // The process exit statuses.
 inline constexpr int exit_success = 0;  // every reading computed
 inline constexpr int exit_failure = 1;  // some reading failed (not a number, overflow)
-inline constexpr int exit_usage = 2;    // the command line was wrong: nothing was done
+inline constexpr int exit_usage = 2;    // the command line was wrong: nothing was done (also a
+                                        // table whose default end lies below --from)
 
 // Carries out `request`: every reading in order, a failed one reported and skipped. Returns
 // exit_failure when any reading failed, else exit_success, also when the output was closed on
-// the way (then the run stops there, without a word).
+// the way (then the run stops there, without a word). A table without --to whose first line is
+// past the end of every cassette has no line to show: exit_usage, with one error line and
+// nothing on the output.
 int run_request(const Request& request, Streams& streams);
 
-// How an error line names an input: printable, in German quotation marks.
-//   quoted_input("12 x") -> "„12 x“", quoted_input("1\0") -> "„1\x00“".
+// How an error line names an input or an argument: printable, in German quotation marks, and of
+// a long one only its first quoted_characters characters, with "…".
+//   quoted_input("12 x") -> "„12 x“", quoted_input("1\0") -> "„1\x00“",
+//   quoted_input(<a million "7">) -> "„7777777777777777777777777777777777777777…“"
+inline constexpr std::size_t quoted_characters = 40;
 std::string quoted_input(std::string_view input);
 
 }  // namespace cli

@@ -230,6 +230,13 @@ TEST(CommandLineTexts, usage_error_is_one_line_naming_the_argument) {
        "spulenlauf: unerwartetes Argument \u201e\\xE2\\x82z\u201c" + help_pointer},
       {unexpected("\xC2\x9B" "2J"),  // a C1 control (CSI), which terminals may act on
        "spulenlauf: unerwartetes Argument \u201e\\xC2\\x9B2J\u201c" + help_pointer},
+      // Of a long argument only its start.
+      {unexpected(std::string(100'000, 'x').c_str()),
+       "spulenlauf: unerwartetes Argument \u201e" + std::string(40, 'x') + "\u2026\u201c" +
+           help_pointer},
+      {usage(UsageFault::unknown_cassette, "-c", std::string(1'000, '7').c_str()),
+       "spulenlauf: unbekannte Kassette \u201e" + std::string(40, '7') +
+           "\u2026\u201c (bekannt sind L-125, L-250, L-370, L-500, L-750, L-830, L-960)\n"},
       // The faults of the figures' options, each naming the option and the value at fault.
       {usage(UsageFault::missing_value, "--format"),
        "spulenlauf: Option \u201e--format\u201c verlangt einen Wert" + help_pointer},
