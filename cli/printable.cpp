@@ -3,6 +3,9 @@
 #include <cassert>
 #include <cstdint>
 
+#include "console/messages.h"
+#include "platform/cp437.h"
+
 namespace cli {
 
 std::size_t utf8_sequence_length(std::string_view text) {
@@ -55,6 +58,18 @@ std::string printable_start(std::string_view text, std::size_t most) {
     }
   }
   return out;
+}
+
+std::string quoted_input(std::string_view input) {
+  return "„" + printable_start(input, quoted_characters) + "“";
+}
+
+std::string runtime_error_text(std::uint8_t number) {
+  std::string text;
+  for (const char c : console::error_text(number)) {
+    text += platform::cp437_utf8(static_cast<std::uint8_t>(c));
+  }
+  return text;
 }
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,16 @@ std::string printable_start(std::string_view text, std::size_t most);
 // The length of the well-formed UTF-8 sequence at the start of `text` (1 to 4), or 0 when it
 // starts with a byte that begins none. `text` is not empty.
 std::size_t utf8_sequence_length(std::string_view text);
+
+// How an error line names an input or an argument: printable, in German quotation marks, and of
+// a long one only its first quoted_characters characters, with "…".
+//   quoted_input("12 x") -> "„12 x“", quoted_input("1\0") -> "„1\x00“",
+//   quoted_input(<a million "7">) -> "„7777777777777777777777777777777777777777…“"
+inline constexpr std::size_t quoted_characters = 40;
+std::string quoted_input(std::string_view input);
+
+// The message of runtime error `number` from the run-time's message table, in UTF-8:
+// runtime_error_text(6) -> "Überlauf".
+std::string runtime_error_text(std::uint8_t number);
 
 }  // namespace cli
