@@ -70,6 +70,19 @@ std::string minutes_text(float minutes);
 // "0:00" for every value that rounds to no minute, -0.3 included.
 std::string hours_minutes_text(float minutes);
 
+// The widths of the text's time columns: as wide as the widest figure that `deck` gives for any
+// reading of any cassette, so that the columns of a run stay aligned. For Deck{} they are those of
+// L-125 at the largest reading: {7, 8, 7, 8} for "64775.9", "-64745.9", "1079:36", "-1079:06".
+struct TimeColumns {
+  std::size_t run;           // minutes run
+  std::size_t remaining;     // minutes remaining
+  std::size_t run_hm;        // hours and minutes run
+  std::size_t remaining_hm;  // hours and minutes remaining
+
+  bool operator==(const TimeColumns&) const = default;
+};
+TimeColumns time_columns_for(const calculator::Deck& deck);
+
 // A counter reading as the page shows it behind "Zählwerkstand:", in free format without its
 // sign position's blank: "100", ".4", "-5", "29788.63", "1.234568E+07".
 std::string reading_text(float reading);
@@ -109,6 +122,8 @@ class RecordWriter {
 // A record for each reading that was computed; a failed reading writes nothing.
 using ReadingsWriter = RecordWriter<ReadingResult>;
 
-std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& options);
+// The text's time columns are as wide as time_columns_for(deck) says.
+std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& options,
+                                                     const calculator::Deck& deck = {});
 
 }  // namespace cli

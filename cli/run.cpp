@@ -117,7 +117,7 @@ class Run {
 // The readings of the request and, at each "-", of standard input, one at a time. False when
 // the output was closed on the way.
 bool write_readings(const Request& request, Run& run) {
-  const std::unique_ptr<ReadingsWriter> writer = make_readings_writer(request.output);
+  const std::unique_ptr<ReadingsWriter> writer = make_readings_writer(request.output, run.deck());
   // The CSV header (and the opening of the JSON array) goes out at once: a program at the other
   // end of a pipe may read it before it writes its first reading.
   writer->begin(run.out());
