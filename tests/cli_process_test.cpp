@@ -240,8 +240,9 @@ TEST(CommandLineFigures, a_line_of_any_length_keeps_memory_flat) {
       << small.peak_kilobytes << " kB for one line, " << huge.peak_kilobytes << " kB for 32 MB";
 }
 
-// Standard output closed by its reader: the program stops quietly, with no signal and no word,
-// whether it reads its readings from arguments or from standard input, and in the searches.
+// Standard output closed by its reader: the program stops quietly as a filter does, by SIGPIPE
+// and with no word, whether it reads its readings from arguments or from standard input, and in
+// the searches.
 TEST(CommandLineFigures, a_closed_output_ends_the_run_quietly) {
   std::string lines;
   for (int i = 0; i < 20000; ++i) lines += std::to_string(i % 1500) + "\n";
@@ -256,8 +257,7 @@ TEST(CommandLineFigures, a_closed_output_ends_the_run_quietly) {
     test_support::ProcessStart start{arguments, lines};
     start.close_output = true;
     const ProcessResult result = test_support::run_process(test_support::program_path(), start);
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.signal, SIGPIPE);
     EXPECT_EQ(result.errors, "");
   }
 }
