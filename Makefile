@@ -1,5 +1,12 @@
 # A thin wrapper over the CMake presets; see README.md.
-.PHONY: all build run test sanitize bench fuzz clean
+#   make run      the program alone (preset program: no tests, nothing but a compiler, CMake
+#                 and Ninja needed), then starts it; ARGS are passed on: make run ARGS=--help
+#   make test     the Debian packages of the tests (.ci/packages), then every test
+#   make install  installs the program; PREFIX (default /usr/local) and DESTDIR are honoured
+#   make package  the Debian package, in build/packages/
+.PHONY: all build program run test packages sanitize bench fuzz install package clean
+
+PREFIX ?= /usr/local
 
 all: build
 
@@ -7,13 +14,23 @@ build:
 	@test -f build/default/build.ninja || cmake --preset default
 	cmake --build --preset default
 
-run: build
-	./build/default/spulenlauf
+program:
+	@test -f build/program/build.ninja || cmake --preset program
+	cmake --build --preset program
 
-test: build
+run:
+	@test -f build/program/build.ninja || cmake --preset program
+	cmake --build --preset program --target spulenlauf
+	./build/program/spulenlauf $(ARGS)
+
+packages:
+	.ci/packages test
+
+test: packages
+	@$(MAKE) --no-print-directory build
 	ctest --preset default
 
-sanitize:
+sanitize: packages
 	@test -f build/sanitize/build.ninja || cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
@@ -24,6 +41,12 @@ bench: build
 fuzz:
 	@test -f build/fuzz/build.ninja || cmake --preset fuzz
 	cmake --build --preset fuzz
+
+install: program
+	DESTDIR="$(DESTDIR)" cmake --install build/program --prefix "$(PREFIX)"
+
+package: program
+	cpack --preset deb
 
 clean:
 	rm -rf build

@@ -1,5 +1,7 @@
-// The process entry: builds the platform services for this process and hands the calculator's
-// main loop to start_program, whose exit code it returns.
+// The process entry: reads the command line, and for the calculator builds the platform services
+// for this process and hands the calculator's main loop to start_program, whose exit code it
+// returns. The command line's other outcomes (help, version, a usage error) are carried out
+// before anything touches the terminal.
 //
 // The display is the controlling terminal when standard input or standard output is one, so that
 // the typed line stays visible even with standard output redirected; with neither a terminal the
@@ -9,8 +11,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 
+#include "app/command_line.h"
 #include "calculator/main_loop.h"
 #include "console/program.h"
 #include "platform/null_display.h"
@@ -38,8 +42,12 @@ void open_closed_standard_descriptors() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   open_closed_standard_descriptors();
+  const app::Command command = app::parse_command_line(argc, argv);
+  if (command.action != app::Action::run_calculator) {
+    return app::run_text_command(command, stdout, stderr);
+  }
   platform::TerminalSession session;
   platform::NullDisplay no_display;
   std::optional<platform::TerminalDisplay> terminal_display;
@@ -52,7 +60,9 @@ int main() {
   platform::PosixSystem system;
   platform::install({&display, &keyboard, &system});
 
-  const int code = console::start_program(calculator::run_calculator);
+  // Standard output carries the screen's own code page.
+  const int code = console::start_program(
+      calculator::run_calculator, {.stdout_encoding = console::GlyphEncoding::code_page_437});
   display.flush();
   session.restore();
   return code;

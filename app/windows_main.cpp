@@ -1,22 +1,47 @@
-// The process entry on Windows: builds the console platform services for this process and hands
-// the calculator's main loop to start_program, whose exit code it returns.
+// The process entry on Windows: reads the command line, and for the calculator builds the console
+// platform services for this process and hands the calculator's main loop to start_program, whose
+// exit code it returns. The command line's other outcomes (help, version, a usage error) are
+// carried out before anything touches the console.
 //
 // The display is the console's screen buffer when standard input or standard output is the
 // console, so that the typed line stays visible even with standard output redirected; with
 // neither the console the program draws nothing and only its standard output carries the screen
 // text. The console session is made first, so that it outlives the display and keyboard that use
 // it, and hands the console back at every end.
+#include <cstdio>
 #include <optional>
 
+#include "app/command_line.h"
 #include "calculator/main_loop.h"
 #include "console/program.h"
 #include "platform/null_display.h"
+#include "platform/windows_api.h"
 #include "platform/windows_console.h"
 #include "platform/windows_display.h"
 #include "platform/windows_keyboard.h"
 #include "platform/windows_system.h"
 
-int main() {
+namespace {
+
+// The command line's texts are UTF-8, and the console shows bytes in its output code page: that
+// code page is UTF-8 while they are written, and as found again afterwards. Redirected, the bytes
+// go out as they are.
+int run_text_command(const app::Command& command) {
+  const UINT found = GetConsoleOutputCP();  // 0 without a console
+  if (found != 0) SetConsoleOutputCP(CP_UTF8);
+  const int status = app::run_text_command(command, stdout, stderr);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (found != 0) SetConsoleOutputCP(found);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const app::Command command = app::parse_command_line(argc, argv);
+  if (command.action != app::Action::run_calculator) return run_text_command(command);
+
   platform::WindowsConsole console;
   platform::NullDisplay no_display;
   std::optional<platform::WindowsDisplay> console_display;
@@ -27,7 +52,9 @@ int main() {
   platform::WindowsSystem system(console);
   platform::install({&display, &keyboard, &system});
 
-  const int code = console::start_program(calculator::run_calculator);
+  // Standard output carries the screen's own code page.
+  const int code = console::start_program(
+      calculator::run_calculator, {.stdout_encoding = console::GlyphEncoding::code_page_437});
   display.flush();
   console.restore();
   return code;

@@ -1,7 +1,9 @@
 // The cost of one worst-case winding: the reading 29788.634765625 evaluates group 5 only, with
 // 32767 turns. The exact model (integer arithmetic in the extended type) is measured beside the
 // same steps in the machine's native long double, which is what a build relying on the hardware
-// would do; BM_ExactModelAgainstLongDouble times both alternately and reports their ratio.
+// would do; BM_ExactModelAgainstLongDouble times both alternately and reports their ratio. The
+// exact model winds turn by turn every time (wind_turns), not from the lengths that wind_group
+// keeps, so that the winding itself is what is measured.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <cstdint>
 
 #include "calculator/tape_model.h"
+#include "tests/support/long_double_winding.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ struct Minutes {
 
 Minutes exact_model(float reading) {
   const float scaled = calculator::scale_reading(reading);
-  const float wound = calculator::wind_group(worst_group, scaled);
+  const float wound = calculator::wind_turns(worst_group, calculator::revolution_count(scaled));
   return Minutes{calculator::minutes_run(wound),
                  calculator::minutes_remaining(worst_capacity, wound)};
 }
@@ -34,20 +37,10 @@ Minutes long_double_model(float reading) {
   const auto scaled =
       static_cast<float>(static_cast<long double>(reading) * calculator::reading_factor);
   const auto turns = static_cast<int>(std::nearbyint(scaled));
-  float diameter = worst_group.start_diameter;
-  float wound = 0.0f;
-  for (int turn = 1; turn <= turns; ++turn) {
-    wound = static_cast<float>(static_cast<long double>(diameter) * calculator::circle_factor +
-                               static_cast<long double>(wound));
-    diameter = static_cast<float>(static_cast<long double>(diameter) + worst_group.growth);
-    if (turn == 1) {
-      diameter =
-          static_cast<float>(static_cast<long double>(diameter) + worst_group.first_turn_extra);
-    }
-  }
-  const long double q =
-      static_cast<long double>(wound) / static_cast<long double>(calculator::length_per_minute);
-  return Minutes{static_cast<float>(q), static_cast<float>(worst_capacity - q)};
+  const float wound = test_support::long_double_wind(worst_group, turns);
+  const test_support::LongDoubleMinutes minutes =
+      test_support::long_double_minutes(wound, worst_capacity);
+  return Minutes{minutes.run, minutes.remaining};
 }
 
 // One model for the worst-case reading, evaluated over and over.

@@ -66,9 +66,6 @@ struct CassetteRow {
   std::uint8_t group;               // number of its winding group
 };
 
-inline constexpr std::size_t winding_group_count = 5;
-inline constexpr std::size_t cassette_row_count = 7;
-
 // A winding group from the bits of its three lengths.
 constexpr WindingGroup group_row(std::uint8_t number, std::optional<float> limit,
                                  std::uint32_t start_diameter, std::uint32_t growth,
@@ -79,27 +76,32 @@ constexpr WindingGroup group_row(std::uint8_t number, std::optional<float> limit
 
 // Winding groups in the order in which they are evaluated. Each length is the binary32 nearest
 // to the decimal in the comment (a test converts the decimals again and compares).
-inline constexpr std::array<WindingGroup, winding_group_count> winding_groups{{
+// clang-format off
+inline constexpr auto winding_groups = std::to_array<WindingGroup>({
     // number, limit, bits of: start diameter, growth per turn, first-turn extra
     group_row(1, 396.0f, 0x424F999Au, 0x3D23D70Au, 0x3CA3D70Au),        // 51.9  0.04    0.02
     group_row(2, 886.0f, 0x41F0CCCDu, 0x3D23D70Au, 0x3D75C28Fu),        // 30.1  0.04    0.06
     group_row(3, 1286.0f, 0x41F0CCCDu, 0x3CED9168u, 0x3D916873u),       // 30.1  0.029   0.071
     group_row(4, 1441.0f, 0x41F0CCCDu, 0x3CD013A9u, 0x3D978D50u),       // 30.1  0.0254  0.074
     group_row(5, std::nullopt, 0x41F0CCCDu, 0x3CC49BA6u, 0x3D9BA5E3u),  // 30.1  0.024   0.076
-}};
-static_assert(winding_groups.size() == winding_group_count);
+});
+// clang-format on
+inline constexpr std::size_t winding_group_count = winding_groups.size();
 
-// The cassette table in display order.
-inline constexpr std::array<CassetteRow, cassette_row_count> cassette_rows{{
-    {"L-125", 30.0f, 236.0f, 1},        // L-125
-    {"L-250", 65.0f, std::nullopt, 1},  // L-250
-    {"L-370", 95.0f, 726.0f, 2},        // L-370
-    {"L-500", 130.0f, std::nullopt, 2}, // L-500
-    {"L-750", 195.0f, std::nullopt, 3}, // L-750
-    {"L-830", 215.0f, std::nullopt, 4}, // L-830
-    {"L-960", 250.0f, std::nullopt, 5}, // L-960
-}};
-static_assert(cassette_rows.size() == cassette_row_count);
+// The cassette table in display order: one row per cassette length of the result page. The main
+// loop's row pictures follow it row by row (it checks that each starts with the row's label).
+// clang-format off
+inline constexpr auto cassette_rows = std::to_array<CassetteRow>({
+    {"L-125",  30.0f,  236.0f,       1},  // L-125
+    {"L-250",  65.0f,  std::nullopt, 1},  // L-250
+    {"L-370",  95.0f,  726.0f,       2},  // L-370
+    {"L-500",  130.0f, std::nullopt, 2},  // L-500
+    {"L-750",  195.0f, std::nullopt, 3},  // L-750
+    {"L-830",  215.0f, std::nullopt, 4},  // L-830
+    {"L-960",  250.0f, std::nullopt, 5},  // L-960
+});
+// clang-format on
+inline constexpr std::size_t cassette_row_count = cassette_rows.size();
 
 // Every group's number is its place in the table, and every row names an existing group, with
 // the rows of a group following each other in group order.
@@ -139,12 +141,39 @@ bool row_shown(const CassetteRow& row, float reading);
 // 32767, 32767.501953125 -> error, -32768.5 -> -32768), and for an infinity or NaN.
 std::int16_t revolution_count(float scaled);
 
-// The wound length of a winding group for a scaled reading: revolution_count(scaled) turns (none
-// when the count is below 1), each adding binary32(diameter x 3.1415 + wound length) with the
-// sum formed at 64 bits and rounded twice (to 64 bits, then to binary32), then growing the
-// diameter by binary32(diameter + growth), after the first turn also by the first-turn extra.
-// May raise error 6 from revolution_count. Example: group 5, 32767 turns -> 43570356.
+// The winding of one group after some turns: all that the next turn needs, since every turn
+// rounds both the wound length and the diameter to binary32.
+struct Winding {
+  std::int32_t turns;  // turns wound so far, 0..32767; wider than the count, so it never wraps
+  float diameter;      // winding diameter of the next turn
+  float wound;         // wound length so far
+};
+
+// The winding before its first turn: the start diameter, nothing wound.
+Winding start_winding(const WindingGroup& group);
+
+// Winds turn number winding.turns + 1: the wound length becomes binary32(diameter x 3.1415 +
+// wound length), the sum formed at 64 bits and rounded twice (to 64 bits, then to binary32); then
+// the diameter becomes binary32(diameter + growth), after the first turn binary32 of that plus the
+// first-turn extra. Example: group 1 winds its first three turns at 51.9, 51.96 and 52.0.
+void wind_turn(const WindingGroup& group, Winding& winding);
+
+// The wound length after `turns` turns (none when below 1), wound turn by turn from the start:
+// the reference for what wind_group looks up. Example: group 5, 32767 turns -> 43570356.
+float wind_turns(const WindingGroup& group, std::int32_t turns);
+
+// The wound length of a winding group for a scaled reading: wind_turns(group,
+// revolution_count(scaled)). Raises error 6 from revolution_count before anything else. The
+// lengths of the five groups of the table are kept by turn count as far as a page has needed them,
+// so a page winds only the turns that no earlier page has wound, and none at all when an earlier
+// page went as far; any other group is wound turn by turn.
 float wind_group(const WindingGroup& group, float scaled);
+
+// How many turns of a group the kept lengths reach (0 for a group not in the table).
+std::int32_t kept_turns(const WindingGroup& group);
+
+// Forgets the kept lengths, so that a test or a benchmark starts as the program does.
+void reset_kept_lengths_for_test();
 
 // q = wound length / 1123.7999 in extended precision, shared by both minutes of a row.
 console::Extended minutes_quotient(float wound);
@@ -155,5 +184,88 @@ float minutes_run(float wound);
 // binary32(capacity - q), from the extended q, not from the rounded minutes run.
 // Example: capacity 30, wound 18695.0254 -> 13.3644543; it goes below zero past the capacity.
 float minutes_remaining(float capacity, float wound);
+
+// --- One's own recorder ----------------------------------------------------------------------
+//
+// Recorders differ from the model's: the gear between the take-up reel and the counter gives
+// another number of turns per counter unit, and NTSC recorders run their tape at other speeds.
+// A Deck carries those two figures. The wound length does not depend on either: the ratio only
+// changes the scaled reading, the length per minute only the minutes. Deck{} holds the model's
+// constants, and each fixed form above is its deck form with Deck{} (it delegates to it), so the
+// result page's figures are those of Deck{}.
+
+// A recorder as the model sees it.
+struct Deck {
+  float ratio = reading_factor;                             // turns per counter unit: 1.1
+  float length_per_minute = calculator::length_per_minute;  // of tape, per minute: 1123.7999
+};
+
+// The tape speeds a recorder may run at, in mm per second; a length per minute is binary32(speed
+// x 60), the product exact. That gives the model's own constant for PAL: binary32(18.73) is
+// 18.7299995 (0x4195D70A), times 60 exactly 1123.79997253..., which rounds to 1123.7999
+// (0x448C7999), one unit in the last place below the binary32 of 1123.8 (0x448C799A).
+struct TapeSpeed {
+  std::string_view name;  // as the options and the settings file name it
+  float mm_per_second;    // the binary32 nearest to the decimal in the comment
+};
+inline constexpr std::size_t tape_speed_count = 4;
+inline constexpr std::array<TapeSpeed, tape_speed_count> tape_speeds{{
+    {"pal", binary32(0x4195'D70Au)},    // 18.73: PAL recorders, the model's own speed
+    {"beta1", binary32(0x4220'0000u)},  // 40: NTSC, Beta I
+    {"beta2", binary32(0x41A0'0000u)},  // 20: NTSC, Beta II
+    {"beta3", binary32(0x4155'47AEu)},  // 13.33: NTSC, Beta III
+}};
+static_assert(tape_speeds.size() == tape_speed_count);
+
+// The speed of that name ("pal", "beta1", "beta2", "beta3", in lower case), or nullptr.
+const TapeSpeed* tape_speed_named(std::string_view name);
+
+// binary32(mm_per_second x 60), the product exact before its one rounding. Raises runtime error 5
+// at ErrorSite::deck_figure for a speed that is not a positive finite number, and error 6 at the
+// same site when the length is beyond the binary32 range.
+// Examples: 18.73 -> 1123.7999 (0x448C7999), 40 -> 2400, 13.33 -> 799.799988 (0x4447F333).
+float length_per_minute_at(float mm_per_second);
+
+// Raises runtime error 5 at ErrorSite::deck_figure unless the deck's ratio and length per minute
+// are positive finite numbers; every deck form below checks its figure so.
+void check_deck(const Deck& deck);
+
+// binary32(reading x deck.ratio), as scale_reading. Raises runtime error 5 at
+// ErrorSite::deck_figure when the ratio is not a positive finite number.
+float scale_reading(float reading, const Deck& deck);
+
+// q = wound / deck.length_per_minute in extended precision. Raises runtime error 5 at
+// ErrorSite::deck_figure when the length per minute is not a positive finite number.
+console::Extended minutes_quotient(float wound, const Deck& deck);
+
+// A minutes value formed in extended precision, rounded to binary32. Raises runtime error 6 at
+// ErrorSite::minutes when it is beyond the binary32 range (only a length per minute far below any
+// tape speed comes near it).
+float minutes_figure(const console::Extended& minutes);
+
+// binary32(q); error 6 as minutes_figure.
+float minutes_run(float wound, const Deck& deck);
+
+// binary32(capacity - q) with `capacity` in the deck's minutes (capacity_minutes); error 6 as
+// minutes_figure.
+float minutes_remaining(float capacity, float wound, const Deck& deck);
+
+// A cassette's capacity in the deck's minutes: binary32(capacity x 1123.7999 / length per
+// minute), the product exact, the quotient rounded to 64 bits and then to binary32. With the
+// model's length per minute the quotient is exactly the capacity. Error 6 as minutes_figure.
+// Example: L-750 (195 minutes) at beta2 (1200 per minute) -> 182.617493 (0x43369E14).
+float capacity_minutes(const CassetteRow& row, const Deck& deck);
+
+// The two figures of a cassette row at one counter reading.
+struct RowMinutes {
+  float run;        // minutes run
+  float remaining;  // minutes remaining; below zero past the end of the tape
+};
+
+// The figures of `row` at `reading` with `deck`: scale_reading, wind_group of the row's group,
+// minutes_run and minutes_remaining against capacity_minutes. Computed whether or not the result
+// page would show the row. Raises what those raise.
+// Example: L-125 at 100 with Deck{} -> {16.6355457, 13.3644543}.
+RowMinutes minutes_at(const CassetteRow& row, float reading, const Deck& deck);
 
 }  // namespace calculator

@@ -83,10 +83,7 @@ struct Editor {
 // Switches echo mode and line input active off however read_line is left.
 struct EchoScope {
   ~EchoScope() { end(); }
-  static void end() {
-    screen().echo_mode = false;
-    screen().line_input_active = false;
-  }
+  static void end() { end_line_input(); }
 };
 
 // One byte of the line in echo form: 0xFF as the pair 0xFF 0xFF, every other byte as its glyph.
@@ -301,8 +298,7 @@ bool act(Editor& editor, std::uint8_t code) {
       editor.insert_mode = !editor.insert_mode;
       return false;
     case key_line_toggle:
-      screen().key_line_shown = !screen().key_line_shown;
-      draw_bottom_row();
+      toggle_key_line();
       return false;
     default:  // the unassigned codes
       beep();
@@ -315,11 +311,7 @@ bool act(Editor& editor, std::uint8_t code) {
 // shown, gets one of its own, so that both move on.
 void end_input_line() {
   new_line();
-  if (!stdout_is_console() && stdin_is_console()) {
-    screen().line_input_active = true;
-    new_line();
-    screen().line_input_active = false;
-  }
+  if (!stdout_is_console() && stdin_is_console()) new_line_on_screen();
 }
 
 // The line converted, when it is exactly one number; std::nullopt for the retry. A runtime error
@@ -330,7 +322,7 @@ std::optional<float> convert(const InputLine& line) {
       [&] { result = parse_number(line.text(), 0); },
       [](std::uint8_t number) {
         new_line();
-        if (const auto text = message_text(static_cast<std::uint16_t>(message_error_base + number)))
+        if (const auto text = message_text(error_key(number)))
           write_text(*text);
       });
   if (converted && result.rest == line.length) return result.value;
@@ -344,8 +336,7 @@ InputLine read_line() {
   editor.from_stdin = !stdin_is_console();
   editor.shown = stdin_is_console() || stdout_is_console();
   EchoScope scope;
-  screen().echo_mode = true;
-  screen().line_input_active = editor.shown;
+  begin_line_input(editor.shown);
   line_full_rule(editor);
 
   platform::Keyboard& keyboard = platform::keyboard();

@@ -2,7 +2,8 @@
 //
 // read_line edits one input line on the text screen, starting at the print position, with the PC
 // key set (console/key_table). input_number writes a prompt, reads a line and converts it, and asks
-// again with "Korrigieren Sie die Eingabe" until the line holds exactly one usable number.
+// again with the correction notice (message_correct_input) until the line holds exactly one
+// usable number.
 //
 // The cells of the line. Index 0 of the line is shown in the cell at which read_line began; index
 // i in the i-th cell after it, row by row with W cells to a row, so a long line wraps onto the
@@ -55,8 +56,8 @@ InputLine read_line();
 // the input error trap, asking again until the line is exactly one number:
 //   "100"   -> 100
 //   ""      -> 0
-//   "1,5"   -> blank row, "Korrigieren Sie die Eingabe", the prompt again
-//   "1E39"  -> blank row, "\x9A" "berlauf", "Korrigieren Sie die Eingabe", the prompt again
+//   "1,5"   -> blank row, the correction notice, the prompt again
+//   "1E39"  -> blank row, the text of error 6, the correction notice, the prompt again
 // On return the print position is column 1 of the row below the row of the cursor at Enter.
 float input_number(Text prompt);
 

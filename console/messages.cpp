@@ -12,25 +12,32 @@ struct Message {
 };
 
 // Looked up by key, not by position: the keys are sparse. Each key appears once.
+// clang-format off
 constexpr Message messages[] = {
-    {0x1005, "Unzul\x84ssiger Funktionsaufruf"},                // error 5: argument out of range
-    {0x1006, "\x9A" "berlauf"},                                 // error 6: overflow
-    {0x1007, "Speicherkapazit\x84t reicht nicht aus"},          // error 7: not enough memory
-    {0x100B, "Division durch Null"},                            // error 11: division by zero
-    {0x100D, "Unvertr\x84gliche Datentypen"},                   // error 13: type mismatch
-    {0x103E, "Eingabe nach Dateiende"},                         // error 62: input past end
-    {0x10FF, "Fehler kann nicht ausgegeben werden"},            // a numbered error without text
-    {0x8000, "Korrigieren Sie die Eingabe"},                    // input it cannot use
-    {0x8007, "Beliebige Taste zum Fortsetzen dr\x81" "cken"},   // the pause prompt
-    {0x8008, " in "},                                           // error report
-    {0x800B, "Modul "},                                         // error report
-    {0x800C, " an Adresse "},                                   // error report
-    {0x800D, "*Unterbrochen*"},                                 // the interrupted end
-    {0x9800, "DOS 2.10 oder h\x94here Version erforderlich"},   // start-up: system too old
-    {0x9802, "Speicherkapazit\x84t reicht nicht aus"},          // start-up: not enough memory
-    {0x9AFF, "\r\nLaufzeitfehler "},                            // heading of a fatal failure
-    {0x9A02, "R6002\r\n- Gleitkomma nicht geladen\r\n"},        // fatal: no arithmetic
+    {error_key(illegal_function_call), "Unzul\x84ssiger Funktionsaufruf"},
+    {error_key(overflow),              "\x9A" "berlauf"},
+    {error_key(out_of_memory),         "Speicherkapazit\x84t reicht nicht aus"},
+    // Kept on purpose: no step of this program divides by a value that can be zero, but the
+    // error has its number and its text like the others.
+    {error_key(division_by_zero),      "Division durch Null"},
+    {error_key(type_mismatch),         "Unvertr\x84gliche Datentypen"},
+    {error_key(input_past_end),        "Eingabe nach Dateiende"},
+    {message_no_text,                  "Fehler kann nicht ausgegeben werden"},
+    {message_correct_input,            "Korrigieren Sie die Eingabe"},
+    {message_press_any_key,            "Beliebige Taste zum Fortsetzen dr\x81" "cken"},
+    {message_in,                       " in "},
+    {message_module,                   "Modul "},
+    {message_at_address,               " an Adresse "},
+    {message_interrupted,              "*Unterbrochen*"},
+    // Kept on purpose: the start-up failures of a platform with an operating-system version to
+    // check and a fixed data area to fit; the platforms so far have neither, so nothing writes
+    // these two yet.
+    {message_dos_version,              "DOS 2.10 oder h\x94here Version erforderlich"},
+    {message_startup_memory,           "Speicherkapazit\x84t reicht nicht aus"},
+    {message_fatal_heading,            "\r\nLaufzeitfehler "},
+    {message_no_floating_point,        "R6002\r\n- Gleitkomma nicht geladen\r\n"},
 };
+// clang-format on
 
 constexpr bool keys_unique() {
   for (std::size_t i = 0; i < std::size(messages); ++i)
@@ -49,7 +56,7 @@ std::optional<Text> message_text(std::uint16_t key) {
 }
 
 Text error_text(std::uint8_t number) {
-  const auto text = message_text(static_cast<std::uint16_t>(message_error_base + number));
+  const auto text = message_text(error_key(number));
   if (text) return *text;
   const auto fallback = message_text(message_no_text);
   assert(fallback);

@@ -4,8 +4,6 @@
 #include <bit>
 #include <cassert>
 
-#include "console/runtime_error.h"
-
 namespace console {
 
 namespace {
@@ -96,20 +94,6 @@ DecimalForm zero_form(bool negative) {
   zero.negative = negative;
   return zero;
 }
-
-// --- The picture state ---------------------------------------------------------------------
-
-struct PictureState {
-  std::array<std::uint8_t, max_picture_length> text{};  // the copy of the picture
-  std::size_t length = 0;                               // bytes of it in use
-  bool active = false;                                  // number items use the picture
-  std::size_t scan = 0;                                 // next picture byte not yet scanned
-  bool pending = false;                                 // a field waits for its number
-  int pending_length = 0;                               // that field's characters, point counted
-  FieldShape field;                                     // its shape (valid when not too long)
-};
-
-PictureState picture;
 
 }  // namespace
 
@@ -301,83 +285,37 @@ NumberText format_field(float value, FieldShape field) {
   return text;
 }
 
-// --- The picture state ---------------------------------------------------------------------
+// --- Picture fields in a picture text -------------------------------------------------------
 
-void set_picture(Text picture_text) {
-  if (picture_text.size() > max_picture_length)
-    raise_error(illegal_function_call, ErrorSite::picture_too_long);
-  std::copy(picture_text.begin(), picture_text.end(), picture.text.begin());
-  picture.length = picture_text.size();
-  picture.active = true;
-  picture.scan = 0;
-  picture.pending = false;
-}
-
-void drop_picture() { picture.active = false; }
-
-bool picture_active() { return picture.active; }
-
-void scan_picture() {
-  assert(picture.active);
-  PictureState& pic = picture;
-  while (pic.scan < pic.length) {
-    // The literal characters up to the next field, written as put_char would write them.
-    const std::size_t literal = pic.scan;
-    while (pic.scan < pic.length && pic.text[pic.scan] != '#') ++pic.scan;
-    if (pic.scan > literal) {
-      write_text(Text(reinterpret_cast<const char*>(pic.text.data()) + literal, pic.scan - literal));
-      continue;
+PictureField find_field(std::string_view picture, std::size_t from) {
+  assert(from <= picture.size());
+  const std::size_t size = picture.size();
+  PictureField field;
+  field.start = from;
+  while (field.start < size && picture[field.start] != '#') ++field.start;
+  std::size_t i = field.start;
+  int before = 0;
+  int after = 0;
+  bool point = false;
+  while (i < size && picture[i] == '#') {
+    ++before;
+    ++i;
+  }
+  if (before > 0 && i < size && picture[i] == '.') {
+    point = true;
+    ++i;
+    while (i < size && picture[i] == '#') {
+      ++after;
+      ++i;
     }
-    // A numeric field: one or more "#", then optionally "." and zero or more "#".
-    int before = 0;
-    int after = 0;
-    bool point = false;
-    while (pic.scan < pic.length && pic.text[pic.scan] == '#') {
-      ++before;
-      ++pic.scan;
-    }
-    if (pic.scan < pic.length && pic.text[pic.scan] == '.') {
-      point = true;
-      ++pic.scan;
-      while (pic.scan < pic.length && pic.text[pic.scan] == '#') {
-        ++after;
-        ++pic.scan;
-      }
-    }
-    pic.pending = true;
-    pic.pending_length = before + (point ? 1 : 0) + after;
-    if (pic.pending_length <= max_field_length) {
-      pic.field = FieldShape{static_cast<std::uint8_t>(before), point,
+  }
+  field.end = i;
+  field.length = before + (point ? 1 : 0) + after;
+  if (field.found() && field.length <= max_field_length) {
+    field.shape = FieldShape{static_cast<std::uint8_t>(before), point,
                              static_cast<std::uint8_t>(after)};
-    }
-    return;
   }
-  pic.scan = 0;
-  pic.pending = false;
+  return field;
 }
-
-void print_number(float value, Ending ending) {
-  if (!picture.active) {
-    NumberText text = format_free(value);
-    text.push(' ');
-    fit_item(text.length);
-    write_text(text.view());
-  } else {
-    if (!picture.pending) scan_picture();
-    if (!picture.pending) raise_error(illegal_function_call, ErrorSite::picture_without_field);
-    if (picture.pending_length > max_field_length)
-      raise_error(illegal_function_call, ErrorSite::picture_field_too_long);
-    const NumberText field = format_field(value, picture.field);
-    picture.pending = false;
-    write_text(field.view());  // the characters as put_char writes them: no fit rule
-    scan_picture();
-  }
-  if (ending == Ending::end_line) {
-    new_line();
-    drop_picture();
-  }
-}
-
-void reset_number_output_for_test() { picture = PictureState{}; }
 
 }  // namespace console

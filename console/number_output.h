@@ -1,4 +1,8 @@
-// Number output: the characters of a single-precision value on the text screen.
+// Number output: the characters of a single-precision value, as pure formatting.
+//
+// Digits in, bytes out: nothing here touches the screen, the picture state or any other global,
+// so every layout can be made without a screen (the print items of console/print_items put the
+// results on it).
 //
 // Conversion runs in two steps. to_decimal gives the exact value rounded to 16 significant
 // digits, as digits and a decimal exponent; the layouts (free format, a picture's numeric field)
@@ -11,24 +15,20 @@
 //   format_free(235.5f)      -> " 235.5"
 //   format_free(0.1f)        -> " .1"            (no "0" before the point)
 //   format_free(12345678.0f) -> " 1.234568E+07"
-// The item written is that text and one trailing blank, placed by the fit rule.
 //
-// Picture format: set_picture("L-125####.# min") makes the picture active; the next number item
-// writes the literal characters before the numeric field, the field, and the literal characters
-// behind it, all without the fit rule. The field "####.#" rounds half up at its last decimal and
-// right-aligns in six characters ("  12.3", "   0.0", "-999.9", "1000.0"); a value too wide for
-// it is shown whole behind the overflow marker "%" ("%38770.6").
+// Picture format: a numeric field of a picture ("####.#" in "L-125####.# min", found by
+// find_field) rounds half up at its last decimal and right-aligns in its positions
+// ("  12.3", "   0.0", "-999.9", "1000.0"); a value too wide for it is shown whole behind the
+// overflow marker "%" ("%38770.6"):
+//   format_field(value, find_field("####.#", 0).shape)
 //
-// Nothing is allocated per item: every text is built in a small fixed buffer, and set_picture
-// keeps its copy of the picture in a fixed buffer of max_picture_length bytes.
+// Nothing is allocated: every text is built in a small fixed buffer.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "console/text_screen.h"
 
 namespace console {
 
@@ -85,48 +85,35 @@ struct FieldShape {
   int length() const { return before + (point ? 1 : 0) + after; }  // characters, point counted
 };
 
-// `value` laid out in `field`: rounded half up to d decimals; right-aligned in B positions before
-// the point with "0" before the point when there is a blank to spare; when the digits and the
-// sign need more than B positions, "%" comes first and the field grows.
+// The longest numeric field that format_field lays out, its point counted; a picture with a
+// longer field is refused by the print items.
+inline constexpr int max_field_length = 24;
+
+// `value` laid out in `field` (field.length() <= max_field_length): rounded half up to d
+// decimals; right-aligned in B positions before the point with "0" before the point when there
+// is a blank to spare; when the digits and the sign need more than B positions, "%" comes first
+// and the field grows.
 //   format_field(12.25f, {4, true, 1})   -> "  12.3"
 //   format_field(-0.04f, {4, true, 1})   -> "  -0.0"
 //   format_field(-999.95f, {4, true, 1}) -> "%-1000.0"
 NumberText format_field(float value, FieldShape field);
 
-// --- The picture state ---------------------------------------------------------------------
+// A numeric field found in a picture, and where it stands in the picture text.
+struct PictureField {
+  std::size_t start = 0;  // index of its first "#"; the picture's length when there is none
+  std::size_t end = 0;    // index behind it
+  int length = 0;         // its characters, the point counted (0 when there is none)
+  FieldShape shape;       // its shape; meaningful while length is 1..max_field_length
 
-// Pictures are short constant texts (15 bytes in the calculator); set_picture keeps its copy in a
-// fixed buffer of this many bytes. A longer picture raises runtime error 5.
-inline constexpr std::size_t max_picture_length = 255;
+  bool found() const { return length > 0; }
+};
 
-// The longest numeric field a picture may hold, its point counted; a number written with a
-// longer field raises runtime error 5.
-inline constexpr int max_field_length = 24;
-
-// Keeps a copy of `picture` and makes it active, with the scan at its start and no field
-// pending. Writes nothing.
-void set_picture(Text picture);
-
-// Makes the picture inactive. Writes nothing.
-void drop_picture();
-
-// Whether number items are laid out by a picture.
-bool picture_active();
-
-// Scans the active picture from the scan position: every literal character goes to the screen
-// through put_char; the scan stops behind the first numeric field, which becomes the pending
-// field, or at the end of the picture, where the scan position returns to the start and no field
-// is pending.
-void scan_picture();
-
-// Writes one number item with its ending: in free format (the text and a blank, placed by the fit
-// rule) or, while a picture is active, by the picture (no fit rule). Ending the line writes the
-// line end and drops the picture. A picture without a numeric field, or whose field is longer
-// than max_field_length, raises runtime error 5 after the literal characters scanned so far have
-// been written.
-void print_number(float value, Ending ending);
-
-// Puts the picture state back to its state at program start, for tests.
-void reset_number_output_for_test();
+// The first numeric field of `picture` at or after index `from` (at most picture.size()): one or
+// more "#", then optionally "." and zero or more "#". Every other character is literal, blanks,
+// "-" and a "." not behind a "#" included.
+//   find_field("L-125####.# min", 0) -> start 5, end 11, shape {4, true, 1}
+//   find_field("L-125####.# min", 11) -> none: start and end 15
+//   find_field("#.", 0) -> start 0, end 2, shape {1, true, 0}
+PictureField find_field(std::string_view picture, std::size_t from);
 
 }  // namespace console

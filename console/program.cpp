@@ -7,7 +7,9 @@
 
 #include "console/extended.h"
 #include "console/messages.h"
+#include "console/print_items.h"
 #include "console/runtime_error.h"
+#include "console/standard_output.h"
 #include "console/text_screen.h"
 #include "platform/platform.h"
 
@@ -40,43 +42,41 @@ struct ProgramEnd {};
 // Shown in every error report: "LORK" and four blanks.
 constexpr Text module_name = "LORK    ";
 
-void write_bytes(Text text) {
-  for (char c : text) console_write(static_cast<std::uint8_t>(c));
-}
-
 void write_message(std::uint16_t key) {
-  if (const auto text = message_text(key)) write_bytes(*text);
+  if (const auto text = message_text(key)) console_write(*text);
 }
 
-void write_line_end() {
-  console_write(0x0D);
-  console_write(0x0A);
-}
+void write_line_end() { console_write("\r\n"); }
 
-void write_hex4(std::uint16_t value) {
+// The location of a raising site in the error report: its fixed code as four hexadecimal digits
+// (upper case), ":", four more; 0x0001'0010 gives "0001:0010".
+void write_location(ErrorSite site) {
   constexpr char digits[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4)
-    console_write(static_cast<std::uint8_t>(digits[(value >> shift) & 0xF]));
+  const auto code = static_cast<std::uint32_t>(site);
+  char text[9];
+  for (int i = 0; i < 8; ++i) {
+    const int shift = 28 - 4 * i;
+    text[i < 4 ? i : i + 1] = digits[(code >> shift) & 0xF];
+  }
+  text[4] = ':';
+  console_write(Text(text, sizeof text));
 }
 
-// The error end up to the common end: the current error, then the report, e.g. for error 6
-// CR LF "\x9A" "berlauf in Modul LORK     an Adresse 0001:0010" CR LF. The location is the
-// raising site's fixed code, upper 16 bits ":" lower 16 bits.
+// The error end up to the common end: the current error, then the report: CR LF, the error's
+// text, the texts " in " and "Modul ", the module name, the text " an Adresse " and the location
+// of the raising site, CR LF.
 void report_error(std::uint8_t number, ErrorSite site) {
   program.phase = Phase::ending;
-  program.current_error = static_cast<std::uint16_t>(message_error_base + number);
+  program.current_error = error_key(number);
   // The arithmetic keeps no state between operations (each operation rounds its own result and
   // hands its conditions to the caller), so re-establishing it leaves nothing to do here.
   write_line_end();
-  write_bytes(error_text(number));
+  console_write(error_text(number));
   write_message(message_in);
   write_message(message_module);
-  write_bytes(module_name);
+  console_write(module_name);
   write_message(message_at_address);
-  const auto code = static_cast<std::uint32_t>(site);
-  write_hex4(static_cast<std::uint16_t>(code >> 16));
-  console_write(':');
-  write_hex4(static_cast<std::uint16_t>(code & 0xFFFF));
+  write_location(site);
   write_line_end();
 }
 
@@ -119,9 +119,9 @@ void common_end() {
 int fail_arithmetic() {
   program.phase = Phase::ending;
   program.current_error = message_no_floating_point;
-  program.stdout_console = platform::system().stdout_is_console();
+  read_console_flags();
   if (program.stdout_console) {
-    screen_start();
+    screen_start(program.stdout_console);
     program.screen_started = true;
   }
   write_message(message_fatal_heading);
@@ -167,19 +167,21 @@ bool arithmetic_self_check() {
          too_large.overflow;                                                   // 2^129 - 2^105
 }
 
-int start_program(MainRoutine main_routine, ArithmeticCheck arithmetic_check) {
-  assert(main_routine != nullptr && arithmetic_check != nullptr);
+int start_program(MainRoutine main_routine, const StartOptions& options) {
+  assert(main_routine != nullptr && options.arithmetic_check != nullptr);
   platform::System& system = platform::system();
   program = ProgramState{};
+  start_standard_output(options.stdout_encoding);
 
   // No operating-system version to check and no memory layout to set up or give back here.
-  if (!arithmetic_check()) return fail_arithmetic();
+  if (!options.arithmetic_check()) return fail_arithmetic();
 
-  screen_start();
+  // The console flags first: the screen takes the one of standard output from them.
+  read_console_flags();
+  screen_start(program.stdout_console);
+  drop_picture();
   program.screen_started = true;
 
-  program.stdin_console = system.stdin_is_console();
-  program.stdout_console = system.stdout_is_console();
   program.saved_ctrl_c = system.ctrl_c_checking();
   system.set_ctrl_c_checking(false);
   program.ctrl_c_switched = true;
@@ -223,20 +225,21 @@ void interrupt_program() {
 
 std::uint16_t current_error() { return program.current_error; }
 
+void read_console_flags() {
+  platform::System& system = platform::system();
+  program.stdin_console = system.stdin_is_console();
+  program.stdout_console = system.stdout_is_console();
+}
+
 bool stdin_is_console() { return program.stdin_console; }
 bool stdout_is_console() { return program.stdout_console; }
 
-void console_write(std::uint8_t byte) {
+void console_write(std::string_view bytes) {
   if (program.stdout_console) {
-    console_put(byte);
+    for (const char byte : bytes) console_put(static_cast<std::uint8_t>(byte));
   } else {
-    platform::system().write_stdout(&byte, 1);
+    write_standard_output(bytes);
   }
-}
-
-void set_console_flags_for_test(bool stdin_console, bool stdout_console) {
-  program.stdin_console = stdin_console;
-  program.stdout_console = stdout_console;
 }
 
 }  // namespace console

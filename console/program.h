@@ -7,12 +7,20 @@
 // restored, the Ctrl+C checking restored, the display brought up to date) and returns the process
 // exit code for the process entry to return from main.
 //
-// The error report, "*Unterbrochen*" and the pause prompt go through the console character
+// The error report, the interrupted text and the pause prompt go through the console character
 // output (console_write), not through the screen writer: on the console they appear at the print
-// position; with standard output redirected they go to standard output unchanged.
+// position; with standard output redirected they go to standard output unchanged, through its
+// one writer (console/standard_output).
+//
+// The program state owns the console flags (whether standard input and standard output are the
+// console), read once from the operating system at start-up; the text screen gets the flag of
+// standard output from it.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "console/standard_output.h"
 
 namespace console {
 
@@ -22,32 +30,39 @@ using MainRoutine = void (*)();
 using ArithmeticCheck = bool (*)();
 bool arithmetic_self_check();
 
+// What the process entry chooses for a run.
+struct StartOptions {
+  GlyphEncoding stdout_encoding = GlyphEncoding::code_page_437;  // how standard output is written
+  ArithmeticCheck arithmetic_check = arithmetic_self_check;       // run before anything else
+};
+
 // Runs the program with `main_routine` on the installed platform services; returns the exit
 // code: 0 for the normal, error and interrupted ends, 255 when the arithmetic cannot be set up
-// (`arithmetic_check` fails: CR LF "Laufzeitfehler R6002" CR LF "- Gleitkomma nicht geladen"
-// CR LF is written and nothing else is done). A main routine that returns ends the program as
+// (`arithmetic_check` fails: the fatal heading and the text of the missing arithmetic are
+// written and nothing else is done). A main routine that returns ends the program as
 // end_program does. An exception other than a runtime error or std::bad_alloc (reported as
 // runtime error 7) leaves start_program after the screen and the Ctrl+C checking are restored.
-int start_program(MainRoutine main_routine, ArithmeticCheck arithmetic_check = arithmetic_self_check);
+int start_program(MainRoutine main_routine, const StartOptions& options = {});
 
 // The ends; each may be called only from inside the main routine that start_program runs.
 [[noreturn]] void end_program();        // the normal end: writes nothing
-[[noreturn]] void interrupt_program();  // discards waiting keys, "*Unterbrochen*" at the cursor
+[[noreturn]] void interrupt_program();  // discards waiting keys, the interrupted text at the cursor
 
 // The message key of the error, break or failure ending the program (0x1000 + n for runtime
 // error n, 0x800D for the interrupted end); 0 while none, and after the normal end.
 std::uint16_t current_error();
 
-// The console flags, set at start-up from the operating system. Before the first start both
-// say "console".
+// Asks the operating system once whether standard input and standard output are the console
+// and keeps the answers as the console flags. start_program does it at start-up; a test that
+// runs console code without a program does it after installing its services.
+void read_console_flags();
+
+// The console flags. Before they are first read both say "console".
 bool stdin_is_console();
 bool stdout_is_console();
 
-// Writes one byte through the operating system's console character output: onto the screen at
-// the print position (console_put) when standard output is the console, else to standard output.
-void console_write(std::uint8_t byte);
-
-// For tests of the modules that read the console flags without running a program.
-void set_console_flags_for_test(bool stdin_console, bool stdout_console);
+// Writes bytes through the operating system's console character output: onto the screen at the
+// print position (console_put) when standard output is the console, else to standard output.
+void console_write(std::string_view bytes);
 
 }  // namespace console

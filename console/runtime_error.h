@@ -10,14 +10,14 @@
 
 namespace console {
 
-// The numbers of this system.
+// The numbers of this system; their texts are in the message table (console/messages).
 enum ErrorNumber : std::uint8_t {
-  illegal_function_call = 5,  // "Unzulässiger Funktionsaufruf": an argument out of range
-  overflow = 6,               // "Überlauf"
-  out_of_memory = 7,          // "Speicherkapazität reicht nicht aus"
-  division_by_zero = 11,      // "Division durch Null"
-  type_mismatch = 13,         // "Unverträgliche Datentypen": a type suffix that does not fit
-  input_past_end = 62,        // "Eingabe nach Dateiende": redirected input has ended
+  illegal_function_call = 5,  // a console operation got an argument out of its range
+  overflow = 6,               // a result beyond its type's range
+  out_of_memory = 7,          // not enough memory
+  division_by_zero = 11,      // a division by zero
+  type_mismatch = 13,         // a type suffix that does not fit, a text under a number picture
+  input_past_end = 62,        // redirected input has ended
 };
 
 // Where an error was raised. The error report shows it after " an Adresse " as XXXX:XXXX: the
@@ -28,6 +28,10 @@ enum class ErrorSite : std::uint32_t {
   // 0001: the tape-time model
   scale_reading = 0x0001'0010,     // counter reading x 1.1 overflows binary32
   revolution_count = 0x0001'0020,  // rounded scaled reading outside -32768..32767
+  deck_figure = 0x0001'0030,       // a ratio or tape speed that is no positive finite number
+  minutes = 0x0001'0040,           // minutes beyond the binary32 range (a tiny tape speed)
+  search_minutes = 0x0001'0050,    // a time to look for that is negative or not finite
+  calibration_point = 0x0001'0060, // a calibration without points, or with an unusable one
   // 0002: the text screen
   set_color_foreground = 0x0002'0010,  // foreground outside 0..31
   set_color_background = 0x0002'0020,  // background outside 0..15

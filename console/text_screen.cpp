@@ -4,8 +4,8 @@
 #include <array>
 #include <cassert>
 
-#include "console/number_output.h"
 #include "console/runtime_error.h"
+#include "console/standard_output.h"
 #include "platform/platform.h"
 
 namespace console {
@@ -35,11 +35,6 @@ platform::Display& display() { return platform::display(); }
 
 // Output goes to the redirected standard output rather than to the screen.
 bool to_stream() { return the_screen.output_redirected && !the_screen.line_input_active; }
-
-// The column the fit rule and print_tab work with: the stream's while output goes to it.
-int current_column() {
-  return to_stream() ? the_screen.stream_column : the_screen.column;
-}
 
 // Brings the display's cursor position up to the print position. The display has no column W+1:
 // the line-full state shows the cursor in column W.
@@ -95,13 +90,13 @@ void screen_glyph(std::uint8_t byte) {
   ++s.column;
 }
 
-void stream_send(std::uint8_t byte) {
-  platform::system().write_stdout(&byte, 1);
+// Bytes for the redirected standard output, unchanged.
+void stream_send(const std::uint8_t* bytes, std::size_t count) {
+  if (count > 0) write_standard_output(Text(reinterpret_cast<const char*>(bytes), count));
 }
 
 void stream_line_end() {
-  static constexpr std::uint8_t crlf[] = {0x0D, 0x0A};
-  platform::system().write_stdout(crlf, 2);
+  write_standard_output("\r\n");
   the_screen.stream_column = 1;
 }
 
@@ -134,7 +129,7 @@ void stream_put(std::uint8_t byte, bool shown_as_glyph) {
   if (byte == 0x0D || byte == 0x0A) {
     stream_line_end();
   } else {
-    stream_send(byte);
+    stream_send(&byte, 1);
     // The stream column is 8 bits wide; a longer line keeps counting as full.
     if (shown_as_glyph && the_screen.stream_column < 255) ++the_screen.stream_column;
   }
@@ -260,28 +255,21 @@ void put_byte(std::uint8_t byte) {
   }
 }
 
-// Writes bytes to the redirected standard output as stream_put does byte by byte, in as few
-// writes as a small buffer allows.
+// Writes bytes to the redirected standard output as stream_put does byte by byte: the runs
+// between line ends (and the dropped 0x00 bytes) go out whole.
 void stream_text(const std::uint8_t* bytes, std::size_t count) {
-  std::array<std::uint8_t, 256> out;
-  std::size_t used = 0;
+  std::size_t run = 0;  // the first byte not yet sent
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t byte = bytes[i];
-    if (byte == 0x00) continue;
-    if (used + 2 > out.size()) {
-      platform::system().write_stdout(out.data(), used);
-      used = 0;
-    }
-    if (byte == 0x0D || byte == 0x0A) {
-      out[used++] = 0x0D;
-      out[used++] = 0x0A;
-      the_screen.stream_column = 1;
-    } else {
-      out[used++] = byte;
-      if (!is_control(byte) && the_screen.stream_column < 255) ++the_screen.stream_column;
+    if (byte == 0x00 || byte == 0x0D || byte == 0x0A) {
+      stream_send(bytes + run, i - run);
+      if (byte != 0x00) stream_line_end();
+      run = i + 1;
+    } else if (!is_control(byte) && the_screen.stream_column < 255) {
+      ++the_screen.stream_column;
     }
   }
-  if (used > 0) platform::system().write_stdout(out.data(), used);
+  stream_send(bytes + run, count - run);
 }
 
 // Writes a run of glyph bytes (none below 0x20) onto the screen, in one write per row: the same
@@ -303,11 +291,11 @@ void write_glyph_run(const std::uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
-TextScreen& screen() { return the_screen; }
+const TextScreen& screen() { return the_screen; }
 
 // --- Lifecycle -------------------------------------------------------------------------------
 
-void screen_start() {
+void screen_start(bool stdout_console) {
   platform::Display& d = display();
   TextScreen& s = the_screen;
   s = TextScreen{};
@@ -325,9 +313,8 @@ void screen_start() {
   }
   const platform::CursorLines found = d.start_cursor_lines();
   state.start_lines = found.start > found.end ? normal_lines : found;
-  s.output_redirected = !platform::system().stdout_is_console();
+  s.output_redirected = !stdout_console;
   state.started = true;
-  drop_picture();
 }
 
 void screen_finish() {
@@ -367,37 +354,6 @@ void set_color(std::optional<std::int16_t> foreground, std::optional<std::int16_
                                           (s.foreground >= 16 ? 0x80 : 0x00));
 }
 
-void print_text(Text text, Ending ending) {
-  if (picture_active()) raise_error(type_mismatch, ErrorSite::text_under_picture);
-  begin_use();
-  fit_item(text.size());
-  write_text(text);
-  if (ending == Ending::end_line) {
-    new_line();
-    drop_picture();
-  }
-}
-
-void print_tab(std::int16_t n) {
-  begin_use();
-  const int width = the_screen.width;
-  const int target = (std::max(static_cast<int>(n), 1) - 1) % width + 1;
-  int column = current_column();
-  if (target < column) {
-    new_line();
-    column = 1;
-  }
-  static constexpr std::array<char, 255> blanks = [] {
-    std::array<char, 255> filled{};
-    filled.fill(' ');
-    return filled;
-  }();
-  if (target > column) write_text(Text(blanks.data(), static_cast<std::size_t>(target - column)));
-  sync_cursor();
-}
-
-void finish_statement() { drop_picture(); }
-
 // --- Primitives --------------------------------------------------------------------------------
 
 void put_char(std::uint8_t byte) {
@@ -432,10 +388,12 @@ void new_line() { put_char(0x0D); }
 
 void fit_item(std::size_t length) {
   begin_use();
-  const int column = current_column();
+  const int column = output_column();
   const int room = std::max(0, the_screen.width - (column - 1));
   if (length > static_cast<std::size_t>(room) && column != 1) new_line();
 }
+
+int output_column() { return to_stream() ? the_screen.stream_column : the_screen.column; }
 
 void set_position(std::uint8_t row, std::uint8_t column) {
   begin_use();
@@ -493,6 +451,31 @@ void draw_bottom_row() {
   sync_cursor();
 }
 
+// --- The line input's switches ---------------------------------------------------------------
+
+void begin_line_input(bool shown) {
+  the_screen.echo_mode = true;
+  the_screen.line_input_active = shown;
+}
+
+void end_line_input() {
+  the_screen.echo_mode = false;
+  the_screen.line_input_active = false;
+}
+
+void toggle_key_line() {
+  the_screen.key_line_shown = !the_screen.key_line_shown;
+  draw_bottom_row();
+}
+
+void new_line_on_screen() {
+  begin_use();
+  screen_line_end();
+  sync_cursor();
+}
+
+// --- The console output ------------------------------------------------------------------------
+
 void console_put(std::uint8_t byte) {
   begin_use();
   TextScreen& s = the_screen;
@@ -524,7 +507,6 @@ void console_put(std::uint8_t byte) {
 void reset_screen_for_test() {
   the_screen = TextScreen{};
   state = ScreenState{};
-  reset_number_output_for_test();
 }
 
 }  // namespace console

@@ -9,6 +9,7 @@ namespace {
 // The glyph of every byte, sixteen to a row. The control range 0x00-0x1F and 0x7F are the
 // display's own pictures (smileys, card suits, arrows, the house), not control characters; 0x00
 // is blank like 0x20 and 0xFF (a no-break space).
+// clang-format off
 constexpr std::array<char32_t, 256> unicode_of = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00-0x07: ␣ ☺ ☻ ♥ ♦ ♣ ♠ •
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 0x08-0x0F: ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
@@ -43,6 +44,7 @@ constexpr std::array<char32_t, 256> unicode_of = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0-0xF7: ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 0xF8-0xFF: ° ∙ · √ ⁿ ² ■ nbsp
 };
+// clang-format on
 static_assert(unicode_of.size() == 256);
 
 // One glyph in UTF-8: at most three bytes, since every glyph lies in the Basic Multilingual Plane.

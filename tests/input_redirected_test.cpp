@@ -82,6 +82,7 @@ TEST_F(InputRedirectedTest, lines_with_both_streams_redirected) {
     std::vector<float> readings;
     std::string output;
   };
+  // clang-format off
   const Case cases[] = {
       {"CR LF lines", "100\r\n25\r\n0\r\n", {100.0f, 25.0f, 0.0f},
        prompt + "100\r\n" + prompt + "25\r\n" + prompt + "0\r\n"},
@@ -99,6 +100,7 @@ TEST_F(InputRedirectedTest, lines_with_both_streams_redirected) {
       {"255 bytes are within the limit", std::string(254, '0') + "8\r0\r", {8.0f, 0.0f},
        prompt + std::string(254, '0') + "8\r\n" + prompt + "0\r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(run(c.input, false), 0);

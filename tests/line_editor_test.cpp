@@ -62,7 +62,6 @@ class LineEditorTest : public ::testing::Test {
     setup.stdout_console = stdout_console;
     setup.keyboard = &keyboard;
     devices.emplace(setup);
-    console::set_console_flags_for_test(true, stdout_console);
     waits.clear();
     keyboard.on_wait = [this] {
       waits.push_back({display().cursor_row(), display().cursor_column(),

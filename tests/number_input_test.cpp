@@ -65,6 +65,7 @@ void verify(const ErrorCase& c) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(NumberInputDecimal, typical_readings) {
+  // clang-format off
   const ValueCase cases[] = {
       {"100", 0x42C8'0000},           // 100
       {"235.5", 0x436B'8000},         // 235.5
@@ -91,11 +92,13 @@ TEST(NumberInputDecimal, typical_readings) {
       {"42   ", 0x4228'0000},         // blanks after
       {" - 12 . 5 ", 0xC148'0000},    // blanks before, between and after the parts
   };
+  // clang-format on
   for (const auto& c : cases) verify(c);
 }
 
 // Rounding to binary32 where the decimal lies at or near a midpoint.
 TEST(NumberInputDecimal, boundary_round_even) {
+  // clang-format off
   const ValueCase cases[] = {
       {"123456789", 0x4CEB'79A3},    // 123456792
       {"16777216", 0x4B80'0000},
@@ -112,6 +115,7 @@ TEST(NumberInputDecimal, boundary_round_even) {
       {"1E-400", 0x0000'0000},       // below binary64
       {"-1E-400", 0x8000'0000},      // -0: the sign comes after the rounding
   };
+  // clang-format on
   for (const auto& c : cases) verify(c);
 }
 
@@ -142,6 +146,7 @@ TEST(NumberInputDecimal, two_roundings_near_binary32_midpoints) {
 
 // Every form of zero gives +0 and consumes what it typed.
 TEST(NumberInputDecimal, zero_and_no_number) {
+  // clang-format off
   const ValueCase cases[] = {
       {"", 0, 0},         // the empty line
       {"   ", 0},         // blanks only
@@ -159,11 +164,13 @@ TEST(NumberInputDecimal, zero_and_no_number) {
       {"!", 0},           // a suffix takes even an empty number
       {"-#", 0},
   };
+  // clang-format on
   for (const auto& c : cases) verify(c);
 }
 
 // Where a number ends and what is left over.
 TEST(NumberInputDecimal, rest_after_the_number) {
+  // clang-format off
   const ValueCase cases[] = {
       {"1.2.3", 0x3F99'999A, 3},  // 1.2; the second point and 3 left over
       {".5.", 0x3F00'0000, 2},     // a digit came before the second point
@@ -177,6 +184,7 @@ TEST(NumberInputDecimal, rest_after_the_number) {
       {"1E x", 0x3F80'0000, 3},    // the letter is read, its digits missing
       {"1E+ 1 0", 0x5015'02F9},    // 1E10: spaces inside the exponent digits
   };
+  // clang-format on
   for (const auto& c : cases) verify(c);
 }
 
@@ -187,12 +195,14 @@ TEST(NumberInputDecimal, index_starts_the_search) {
     std::uint32_t bits;
     std::size_t rest;
   };
+  // clang-format off
   const Case cases[] = {
       {"xx 12", 2, 0x4140'0000, 5},
       {"1 2", 1, 0x4000'0000, 3},   // only "2" is read
       {"12", 2, 0, 2},              // at the end of the line
       {"ab  ", 2, 0, 4},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     const Converted result = convert(c.line, c.index);
@@ -203,6 +213,7 @@ TEST(NumberInputDecimal, index_starts_the_search) {
 }
 
 TEST(NumberInputDecimal, overflow_errors) {
+  // clang-format off
   const ErrorCase cases[] = {
       {"3.4028236E38", 6, ErrorSite::single_overflow},  // above the binary32 midpoint
       {"-3.4028236E38", 6, ErrorSite::single_overflow},
@@ -215,6 +226,7 @@ TEST(NumberInputDecimal, overflow_errors) {
       {"1E99999", 6, ErrorSite::decimal_overflow},      // the exponent counts as 32767
       {"1E39#", 6, ErrorSite::single_overflow},         // a suffix changes nothing
   };
+  // clang-format on
   for (const auto& c : cases) verify(c);
 }
 
@@ -239,18 +251,21 @@ TEST(NumberInputDecimal, exponent_does_not_wrap) {
 
 // More digits than M holds are dropped without rounding.
 TEST(NumberInputDecimal, digits_beyond_eighteen_are_dropped) {
+  // clang-format off
   const ValueCase cases[] = {
       {"1000000000000000000000000", 0x6753'C21C},  // 25 digits: 1E24
       {"16777217000000000000000001E-18", 0x4B80'0000},  // the 1 in the 26th digit is dropped
       {"0.00000000000000000000000000000000000000000000000000001234", 0},
       {"1234567890123456789012345E-30", 0x35A5'B36E},  // 1.2345678901234567E-6
   };
+  // clang-format on
   for (const auto& c : cases) verify(c);
 }
 
 // ---------------------------------------------------------------------------------------------
 
 TEST(NumberInputRadix, forms_and_sixteen_bit_reading) {
+  // clang-format off
   const ValueCase cases[] = {
       {"&H10", 0x4180'0000},          // 16
       {"&h1f", 0x41F8'0000},          // 31
@@ -282,12 +297,14 @@ TEST(NumberInputRadix, forms_and_sixteen_bit_reading) {
       {"&H1G", 0x3F80'0000, 3},
       {"&H1.5", 0x3F80'0000, 3},
   };
+  // clang-format on
   for (const auto& c : cases) verify(c);
 }
 
 // Digits worth 2^32 or more have no 32-bit pattern; such a number reads as 2^32 (with its sign),
 // fits no suffix and raises nothing by itself.
 TEST(NumberInputRadix, beyond_thirty_two_bits) {
+  // clang-format off
   const ValueCase cases[] = {
       {"&H100000000", 0x4F80'0000},   // 2^32
       {"&H100000005", 0x4F80'0000},   // not 5
@@ -295,6 +312,7 @@ TEST(NumberInputRadix, beyond_thirty_two_bits) {
       {"&O40000000000", 0x4F80'0000},  // 2^32 in octal
       {"&HFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", 0x4F80'0000},
   };
+  // clang-format on
   for (const auto& c : cases) verify(c);
   const ErrorCase errors[] = {
       {"&H100000005%", 13, ErrorSite::suffix_integer},
@@ -308,6 +326,7 @@ TEST(NumberInputRadix, beyond_thirty_two_bits) {
 // ---------------------------------------------------------------------------------------------
 
 TEST(NumberInputSuffix, taken_when_the_number_fits) {
+  // clang-format off
   const ValueCase cases[] = {
       {"12!", 0x4140'0000},
       {"12#", 0x4140'0000},
@@ -334,10 +353,12 @@ TEST(NumberInputSuffix, taken_when_the_number_fits) {
       {"&H-0&", 0},
       {"&17#", 0x4170'0000},
   };
+  // clang-format on
   for (const auto& c : cases) verify(c);
 }
 
 TEST(NumberInputSuffix, errors_when_it_does_not_fit) {
+  // clang-format off
   const ErrorCase cases[] = {
       {"40000%", 13, ErrorSite::suffix_integer},
       {"32768%", 13, ErrorSite::suffix_integer},
@@ -364,6 +385,7 @@ TEST(NumberInputSuffix, errors_when_it_does_not_fit) {
       // 1E40: the suffix comes before the binary32 overflow
       {"99999999999999999999999999999999999999999%", 13, ErrorSite::suffix_integer},
   };
+  // clang-format on
   for (const auto& c : cases) verify(c);
 }
 
@@ -442,6 +464,7 @@ TEST(NumberInputPowerTable, known_entries) {
     std::uint64_t significand;
     std::int32_t exponent;
   };
+  // clang-format off
   const Case cases[] = {
       {1, 0xA000'0000'0000'0000, 3},
       {-1, 0xCCCC'CCCC'CCCC'CCCD, -4},
@@ -452,6 +475,7 @@ TEST(NumberInputPowerTable, known_entries) {
       {320, 0x8184'2F29'F2CC'E376, 1063},
       {-320, 0xFD00'B897'4782'38D1, -1064},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.decimal);
     const auto entry = exact::power_of_ten(c.decimal);

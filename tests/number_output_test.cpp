@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/print_items.h"
 #include "console/runtime_error.h"
 #include "console/text_screen.h"
 #include "tests/support/screen.h"
@@ -173,6 +174,7 @@ TEST(NumberOutputDecimal, reference_rows) {
     int exponent;
     bool negative;
   };
+  // clang-format off
   const Case cases[] = {
       {0x00000000, "0", 0, false},                  // zero
       {0x80000000, "0", 0, false},                  // negative zero is zero
@@ -189,6 +191,7 @@ TEST(NumberOutputDecimal, reference_rows) {
       {0x461C4000, "1", 4, false},                  // 10000
       {0x4C3EBC20, "5", 7, false},                  // 50000000: trailing zeros removed
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.bits);
     const DecimalForm form = console::to_decimal(from_bits(c.bits));
@@ -254,6 +257,7 @@ TEST(NumberOutputRound, keeps_k_digits_half_up_on_the_first_dropped_digit) {
     const char* result;
     int result_exponent;
   };
+  // clang-format off
   const Case cases[] = {
       {"1234", -2, 4, "1234", -2},          // k = n: unchanged
       {"1234", -2, 9, "1234", -2},          // k > n: unchanged
@@ -270,6 +274,7 @@ TEST(NumberOutputRound, keeps_k_digits_half_up_on_the_first_dropped_digit) {
       {"9", 4, 0, "1", 5},
       {"1000000014901161", -16, 7, "1", -1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.digits << "e" << c.exponent << " k " << c.k);
     const DecimalForm form = console::round_digits(make_form(c.digits, c.exponent, true), c.k);
@@ -357,6 +362,7 @@ TEST(NumberOutputField, minutes_field) {
     float value;
     const char* text;
   };
+  // clang-format off
   const Case cases[] = {
       {0.0f, "   0.0"},
       {-0.0f, "   0.0"},
@@ -386,6 +392,7 @@ TEST(NumberOutputField, minutes_field) {
       {41.2f, "  41.2"},
       {-11.2f, " -11.2"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(console::format_field(c.value, minutes_field).view(), c.text);
@@ -402,6 +409,7 @@ TEST(NumberOutputField, other_field_shapes) {
     FieldShape field;
     const char* text;
   };
+  // clang-format off
   const Case cases[] = {
       {12.5f, {3, false, 0}, " 13"},       // no point: rounded to a whole number
       {12.5f, {2, true, 0}, "13."},        // a point and no decimals
@@ -415,6 +423,7 @@ TEST(NumberOutputField, other_field_shapes) {
       {123.0f, {1, false, 0}, "%123"},
       {1e10f, {2, true, 1}, "%10000000000.0"},  // wider than four more: shown whole
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(console::format_field(c.value, c.field).view(), c.text);
@@ -445,6 +454,43 @@ TEST(NumberOutputField, matches_printf_away_from_ties) {
     ++checked;
   }
   EXPECT_GT(checked, 190000);
+}
+
+// The numeric field of a picture text, found without any screen, as a front end without one
+// would lay out its figures.
+TEST(NumberOutputField, found_in_a_picture_text) {
+  struct Case {
+    const char* picture;
+    std::size_t from;
+    std::size_t start, end;  // where the field stands; both the picture's length for none
+    FieldShape shape;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"L-125####.# min", 0, 5, 11, minutes_field},
+      {"L-125####.# min", 11, 15, 15, {}},     // behind the field: none
+      {"####.#", 0, 0, 6, minutes_field},
+      {"#x##y", 1, 2, 4, {2, false, 0}},      // the second field
+      {"##.!", 0, 0, 3, {2, true, 0}},        // a point without positions behind it
+      {".#.", 0, 1, 3, {1, true, 0}},         // a point in front of the field is literal
+      {"L-. min", 0, 7, 7, {}},              // no "#": all literal
+      {"", 0, 0, 0, {}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.picture << " from " << c.from);
+    const console::PictureField field = console::find_field(c.picture, c.from);
+    EXPECT_EQ(field.start, c.start);
+    EXPECT_EQ(field.end, c.end);
+    EXPECT_EQ(field.found(), c.end > c.start);
+    if (!field.found()) continue;
+    EXPECT_EQ(field.length, c.shape.length());
+    EXPECT_EQ(field.shape.before, c.shape.before);
+    EXPECT_EQ(field.shape.point, c.shape.point);
+    EXPECT_EQ(field.shape.after, c.shape.after);
+  }
+  EXPECT_EQ(console::format_field(38770.5625f, console::find_field("####.#", 0).shape).view(),
+            "%38770.6");
 }
 
 // --- Pictures on the screen --------------------------------------------------------------------
@@ -509,6 +555,7 @@ TEST(NumberOutputPicture, scanning_the_picture) {
     std::vector<float> values;  // written staying on the line, one statement
     const char* text;
   };
+  // clang-format off
   const Case cases[] = {
       {"a second number starts the picture again", "A#B", {1.0f, 2.0f}, "A1BA2B"},
       {"two fields share the picture", "#x##y", {1.0f, 22.0f, 3.0f}, "1x22y3x"},
@@ -517,6 +564,7 @@ TEST(NumberOutputPicture, scanning_the_picture) {
       {"a point that starts no field is literal", ".#", {3.0f}, ".3"},
       {"code page 437 literals", "\x84\x9A#", {9.0f}, "\x84\x9A" "9"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestScreen t;

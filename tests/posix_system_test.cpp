@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/process.h"
+
 namespace {
 
 using platform::PosixSystem;
@@ -116,17 +118,6 @@ class InterruptingSignal {
 };
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-std::string read_all(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-}
 
 std::vector<std::uint8_t> pattern(std::size_t count) {
   std::vector<std::uint8_t> bytes(count);
@@ -238,7 +229,7 @@ TEST(PosixSystemOutput, writes_everything_through_partial_and_interrupted_writes
     std::string received;
     std::thread reader([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      received = read_all(pipe.read_end);
+      received = test_support::read_to_end(pipe.read_end);
     });
     std::atomic<bool> done{false};
     const pthread_t writer = ::pthread_self();

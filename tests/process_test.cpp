@@ -1,14 +1,23 @@
 // The built programs as child processes: their exit codes and what they write, with standard
-// input and output as pipes, and an output pipe whose reader has gone.
+// input and output as pipes, and an output pipe whose reader has gone; the command line's outcomes
+// without a terminal and on one.
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <climits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/command_line.h"
 #include "tests/support/process.h"
+#include "tests/support/pty.h"
 
 namespace {
 
@@ -58,6 +67,82 @@ TEST(ProcessEnds, the_program_survives_a_closed_output_pipe) {
   const ProcessResult result = test_support::run_program("100\r\n0\r\n", true);
   EXPECT_EQ(0, result.signal);
   EXPECT_EQ(0, result.exit_code);
+}
+
+// --- The command line ---------------------------------------------------------------------------
+
+enum class Stream { output, errors };
+
+struct CommandLineCase {
+  std::vector<std::string> arguments;
+  int exit_code;
+  Stream stream;         // where the text goes; the other stream gets nothing
+  std::string expected;  // the text
+};
+
+const std::vector<CommandLineCase>& command_line_cases() {
+  static const std::vector<CommandLineCase> cases = {
+      {{"--help"}, 0, Stream::output, app::help_text()},
+      {{"-h"}, 0, Stream::output, app::help_text()},
+      {{"--version"}, 0, Stream::output, app::version_text()},
+      {{"-V"}, 0, Stream::output, app::version_text()},
+      {{"--bogus"}, 2, Stream::errors,
+       app::usage_error_text(app::parse_command_line(std::vector<std::string_view>{"--bogus"}))},
+      {{"100"}, 2, Stream::errors,
+       app::usage_error_text(app::parse_command_line(std::vector<std::string_view>{"100"}))},
+  };
+  return cases;
+}
+
+std::string joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += argument + " ";
+  return text;
+}
+
+// Standard input, output and error are pipes. The text commands read no input: what is waiting
+// on standard input stays unread, and the calculator does not start on it.
+TEST(CommandLineProcess, each_outcome_on_its_stream_with_its_exit_code) {
+  for (const CommandLineCase& c : command_line_cases()) {
+    SCOPED_TRACE(joined(c.arguments));
+    const ProcessResult result =
+        test_support::run_process(test_support::program_path(), {c.arguments, "100\r\n0\r\n"});
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(c.stream == Stream::output ? result.output : result.errors, c.expected);
+    EXPECT_EQ(c.stream == Stream::output ? result.errors : result.output, "");
+  }
+}
+
+// Started on a terminal (as its controlling terminal, on standard input, output and error), the
+// text commands write their text and nothing else (no escape sequence, no screen), and leave
+// the terminal's modes as they found them.
+TEST(CommandLineProcess, on_a_terminal_only_the_text_and_the_modes_untouched) {
+  const std::string program = test_support::program_path();
+  for (const CommandLineCase& c : command_line_cases()) {
+    SCOPED_TRACE(joined(c.arguments));
+    test_support::Pty pty;
+    const termios before = pty.modes();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setsid();
+      ::ioctl(pty.slave, TIOCSCTTY, 0);
+      for (int fd = 0; fd <= 2; ++fd) ::dup2(pty.slave, fd);
+      test_support::exec_program(program, c.arguments);
+    }
+    int status = 0;
+    const std::string out = test_support::output_until_exit(pty, child, status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
+    // The terminal's output processing turns each line feed into CR LF.
+    std::string expected;
+    for (const char byte : c.expected) {
+      expected += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    }
+    EXPECT_EQ(out, expected);
+    EXPECT_TRUE(test_support::same_modes(pty.modes(), before));
+  }
 }
 
 }  // namespace

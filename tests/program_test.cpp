@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "console/messages.h"
+#include "console/print_items.h"
 #include "console/runtime_error.h"
 #include "console/text_screen.h"
 #include "platform/memory_display.h"
@@ -131,6 +132,7 @@ TEST(MessageTable, every_key_gives_its_text) {
     std::uint16_t key;
     std::string text;
   };
+  // clang-format off
   const Case cases[] = {
       {0x1005, "Unzul\x84ssiger Funktionsaufruf"},
       {0x1006, "\x9A" "berlauf"},
@@ -150,6 +152,7 @@ TEST(MessageTable, every_key_gives_its_text) {
       {0x9AFF, "\r\nLaufzeitfehler "},
       {0x9A02, "R6002\r\n- Gleitkomma nicht geladen\r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     const auto text = console::message_text(c.key);
@@ -172,6 +175,7 @@ TEST(MessageTable, a_numbered_error_without_text_shows_the_fallback) {
     std::uint8_t number;
     std::string text;
   };
+  // clang-format off
   const Case cases[] = {
       {6, "\x9A" "berlauf"},
       {62, "Eingabe nach Dateiende"},
@@ -180,6 +184,7 @@ TEST(MessageTable, a_numbered_error_without_text_shows_the_fallback) {
       {254, "Fehler kann nicht ausgegeben werden"},
       {255, "Fehler kann nicht ausgegeben werden"},  // key 0x10FF is the fallback itself
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.number});
     EXPECT_EQ(c.text, std::string(console::error_text(c.number)));
@@ -237,6 +242,7 @@ TEST_F(ProgramTest, error_end_reports_and_pauses_only_on_the_console) {
     bool pause;          // the pause prompt follows
   };
   const std::string overflow = report_line("\x9A" "berlauf", "0001:0010");
+  // clang-format off
   const Case cases[] = {
       {"overflow on the console", 6, ErrorSite::scale_reading, true, true, overflow, true},
       {"overflow, output redirected", 6, ErrorSite::scale_reading, true, false, overflow, false},
@@ -255,6 +261,7 @@ TEST_F(ProgramTest, error_end_reports_and_pauses_only_on_the_console) {
       {"location in upper-case hex", 11, static_cast<ErrorSite>(0xABCD'EF09), true, false,
        report_line("Division durch Null", "ABCD:EF09"), false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reset();
@@ -549,7 +556,7 @@ TEST_F(ProgramTest, arithmetic_failure_ends_with_255_before_anything_runs) {
     system.stdout_console = c.stdout_console;
     bool ran = false;
     routine = [&] { ran = true; };
-    const int code = console::start_program(run_routine, failing_check);
+    const int code = console::start_program(run_routine, {.arithmetic_check = failing_check});
     EXPECT_EQ(255, code);
     EXPECT_FALSE(ran);
     EXPECT_EQ(0x9A02, console::current_error());

@@ -5,17 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/runtime_error.h"
+#include "tests/support/long_double_winding.h"
 
 namespace {
 
@@ -69,6 +74,7 @@ TEST(TapeModelTables, lengths_are_the_nearest_binary32) {
     float stored;
   };
   const auto& g = calculator::winding_groups;
+  // clang-format off
   const Case cases[] = {
       {"1.1", calculator::reading_factor},
       {"3.1415", calculator::circle_factor},
@@ -79,6 +85,7 @@ TEST(TapeModelTables, lengths_are_the_nearest_binary32) {
       {"30.1", g[3].start_diameter},   {"0.0254", g[3].growth}, {"0.074", g[3].first_turn_extra},
       {"30.1", g[4].start_diameter},   {"0.024", g[4].growth},  {"0.076", g[4].first_turn_extra},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.decimal);
     EXPECT_EQ(bits_of(c.stored), bits_of(decimal(c.decimal)));
@@ -358,6 +365,142 @@ TEST(TapeModelRows, shown_by_counter_reading) {
   }
 }
 
+// The kept wound lengths: each test starts from none kept, as the program does.
+class TapeModelKeptLengths : public ::testing::Test {
+ protected:
+  void SetUp() override { calculator::reset_kept_lengths_for_test(); }
+  void TearDown() override { calculator::reset_kept_lengths_for_test(); }
+};
+
+// Every count of every group, asked for in three orders from nothing kept: ascending (each page
+// one turn more than the last), descending (the first page winds everything, the rest look up)
+// and shuffled (pages carry on from wherever the last longest page stopped). Each answer must be
+// the turn-by-turn winding's, bit for bit.
+TEST_F(TapeModelKeptLengths, equal_the_turn_by_turn_winding_for_every_count) {
+  constexpr int counts = 32768;  // 0..32767
+  std::vector<int> ascending(counts);
+  std::iota(ascending.begin(), ascending.end(), 0);
+  std::vector<int> descending(ascending.rbegin(), ascending.rend());
+  std::vector<int> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937{20240615});
+  struct Order {
+    const char* name;
+    const std::vector<int>& counts;
+  };
+  const Order orders[] = {{"ascending", ascending}, {"descending", descending},
+                          {"shuffled", shuffled}};
+
+  for (const WindingGroup& group : calculator::winding_groups) {
+    SCOPED_TRACE("group " + std::to_string(group.number));
+    // The reference: one winding, turn by turn, its wound length noted after every turn.
+    std::vector<std::uint32_t> reference(counts);
+    calculator::Winding winding = calculator::start_winding(group);
+    reference[0] = std::bit_cast<std::uint32_t>(winding.wound);
+    while (winding.turns < counts - 1) {
+      calculator::wind_turn(group, winding);
+      reference[static_cast<std::size_t>(winding.turns)] =
+          std::bit_cast<std::uint32_t>(winding.wound);
+    }
+    EXPECT_EQ(reference.back(), std::bit_cast<std::uint32_t>(calculator::wind_turns(group, 32767)));
+    for (const Order& order : orders) {
+      SCOPED_TRACE(order.name);
+      calculator::reset_kept_lengths_for_test();
+      int failures = 0;
+      for (const int count : order.counts) {
+        const float wound = calculator::wind_group(group, static_cast<float>(count));
+        const std::uint32_t expected = reference[static_cast<std::size_t>(count)];
+        if (std::bit_cast<std::uint32_t>(wound) != expected && ++failures <= 5) {
+          ADD_FAILURE() << count << " turns: " << bits_of(wound) << " against "
+                        << bits_of(std::bit_cast<float>(expected));
+        }
+      }
+      EXPECT_EQ(failures, 0);
+      EXPECT_EQ(calculator::kept_turns(group), 32767);
+    }
+  }
+}
+
+// A page winds only the turns beyond the longest earlier page of its group, and only its group's.
+TEST_F(TapeModelKeptLengths, a_page_winds_only_turns_not_kept) {
+  const WindingGroup& one = calculator::winding_groups[0];
+  const WindingGroup& five = calculator::winding_groups[4];
+  struct Case {
+    const WindingGroup& group;
+    float scaled;
+    int kept_one;  // turns kept of group 1 afterwards
+    int kept_five;
+  };
+  const Case cases[] = {
+      {one, 0.4f, 0, 0},         {one, -5.5f, 0, 0},    {one, 110.0f, 110, 0},
+      {one, 50.0f, 110, 0},      {one, 110.0f, 110, 0}, {one, 258.5f, 258, 0},
+      {five, 1.0f, 258, 1},      {five, 2.0f, 258, 2},  {five, 32767.498046875f, 258, 32767},
+      {five, 2200.0f, 258, 32767}, {one, 111.0f, 258, 32767},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("group " + std::to_string(c.group.number) + ", " + bits_of(c.scaled));
+    const float wound = calculator::wind_group(c.group, c.scaled);
+    const int turns = calculator::revolution_count(c.scaled);
+    EXPECT_EQ(bits_of(wound), bits_of(calculator::wind_turns(c.group, turns)));
+    EXPECT_EQ(calculator::kept_turns(one), c.kept_one);
+    EXPECT_EQ(calculator::kept_turns(five), c.kept_five);
+  }
+  calculator::reset_kept_lengths_for_test();
+  for (const WindingGroup& group : calculator::winding_groups) {
+    EXPECT_EQ(calculator::kept_turns(group), 0) << "group " << int{group.number};
+  }
+}
+
+// A count that does not fit raises its error from the count, before anything is looked up or
+// wound, whether nothing or everything is kept.
+TEST_F(TapeModelKeptLengths, count_overflow_comes_first) {
+  const float scaled[] = {32767.501953125f, -32768.50390625f, 1.0e10f};
+  for (const bool all_kept : {false, true}) {
+    calculator::reset_kept_lengths_for_test();
+    if (all_kept) {
+      for (const WindingGroup& group : calculator::winding_groups) {
+        calculator::wind_group(group, 32767.0f);
+      }
+    }
+    for (const float value : scaled) {
+      SCOPED_TRACE(bits_of(value) + (all_kept ? ", all kept" : ", none kept"));
+      for (const WindingGroup& group : calculator::winding_groups) {
+        expect_overflow(raised([&] { calculator::wind_group(group, value); }),
+                        console::ErrorSite::revolution_count);
+        EXPECT_EQ(calculator::kept_turns(group), all_kept ? 32767 : 0);
+      }
+    }
+  }
+}
+
+// Only the table's own groups are kept: a group with other lengths is wound turn by turn even
+// under a table group's number, and never mixes with that group's kept lengths.
+TEST_F(TapeModelKeptLengths, other_groups_are_wound_turn_by_turn) {
+  const WindingGroup& five = calculator::winding_groups[4];
+  WindingGroup thicker = five;
+  thicker.growth = decimal("0.025");
+  WindingGroup copy = five;
+  copy.limit = 1000.0f;  // not a length: the winding is the same
+  struct Case {
+    const WindingGroup& group;
+    float scaled;
+    int kept_five;  // turns of group 5 kept afterwards
+  };
+  const Case cases[] = {
+      {five, 2200.0f, 2200}, {thicker, 2200.0f, 2200}, {thicker, 2300.0f, 2200},
+      {copy, 2300.0f, 2300}, {five, 2300.0f, 2300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(bits_of(c.group.growth) + ", " + bits_of(c.scaled));
+    const int turns = calculator::revolution_count(c.scaled);
+    EXPECT_EQ(bits_of(calculator::wind_group(c.group, c.scaled)),
+              bits_of(calculator::wind_turns(c.group, turns)));
+    EXPECT_EQ(calculator::kept_turns(c.group), &c.group == &thicker ? 0 : c.kept_five);
+    EXPECT_EQ(calculator::kept_turns(five), c.kept_five);
+  }
+  EXPECT_NE(bits_of(calculator::wind_turns(thicker, 2200)),
+            bits_of(calculator::wind_turns(five, 2200)));
+}
+
 // The whole winding against the same steps in native 80-bit long double, where that type has a
 // 64-bit significand: each sum rounded to 64 bits by the hardware, then to binary32 by the store.
 TEST(TapeModelWinding, matches_long_double_winding) {
@@ -367,25 +510,13 @@ TEST(TapeModelWinding, matches_long_double_winding) {
   int failures = 0;
   for (int count = 0; count <= 32767 && failures < 5; count += (count < 300 ? 1 : 997)) {
     for (const WindingGroup& group : calculator::winding_groups) {
-      volatile float diameter = group.start_diameter;
-      volatile float wound = 0.0f;
-      for (int turn = 1; turn <= count; ++turn) {
-        wound = static_cast<float>(static_cast<long double>(diameter) * calculator::circle_factor +
-                                   static_cast<long double>(wound));
-        diameter = static_cast<float>(static_cast<long double>(diameter) + group.growth);
-        if (turn == 1) {
-          diameter =
-              static_cast<float>(static_cast<long double>(diameter) + group.first_turn_extra);
-        }
-      }
+      const float wound = test_support::long_double_wind(group, count);
+      const test_support::LongDoubleMinutes minutes =
+          test_support::long_double_minutes(wound, 250.0f);
       const float model = calculator::wind_group(group, static_cast<float>(count));
-      const long double q =
-          static_cast<long double>(wound) / static_cast<long double>(calculator::length_per_minute);
-      const float run = static_cast<float>(q);
-      const float remaining = static_cast<float>(250.0L - q);
       if (bits_of(model) != bits_of(wound) ||
-          bits_of(calculator::minutes_run(model)) != bits_of(run) ||
-          bits_of(calculator::minutes_remaining(250.0f, model)) != bits_of(remaining)) {
+          bits_of(calculator::minutes_run(model)) != bits_of(minutes.run) ||
+          bits_of(calculator::minutes_remaining(250.0f, model)) != bits_of(minutes.remaining)) {
         ++failures;
         ADD_FAILURE() << "group " << int{group.number} << ", " << count << " turns: "
                       << bits_of(model) << " against " << bits_of(wound);

@@ -233,6 +233,7 @@ TEST_F(TerminalEndToEnd, header_colours_follow_the_environment) {
     Pen header;  // black on light grey
     Pen screen;  // light grey on black
   };
+  // clang-format off
   const Case cases[] = {
       {"true colour", "COLORTERM=truecolor TERM=xterm-256color",
        {"38;2;0;0;0", "48;2;170;170;170", false}, {"38;2;170;170;170", "48;2;0;0;0", false}},
@@ -242,6 +243,7 @@ TEST_F(TerminalEndToEnd, header_colours_follow_the_environment) {
       {"no colour", "NO_COLOR=1 COLORTERM=truecolor TERM=xterm-256color", {"", "", true},
        {"", "", false}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(start_program(c.environment));
@@ -274,6 +276,7 @@ TEST_F(TerminalEndToEnd, editing_keys_build_the_line) {
     int cursor_column;               // the cursor before Enter
     std::string reading;             // the reading on the page, or empty for the retry
   };
+  // clang-format off
   const Case cases[] = {
       {"digits", {"=100"}, "100", 39, "100"},
       {"Left then typing overwrites", {"=1234", "Left", "Left", "=9"}, "1294", 39, "1294"},
@@ -303,6 +306,7 @@ TEST_F(TerminalEndToEnd, editing_keys_build_the_line) {
       {"Ctrl+Z types its glyph and is retried", {"C-z"}, "\xE2\x86\x92", 37, ""},
       {"F1 and Up leave the line alone", {"=7", "F1", "Up", "=8"}, "78", 38, "78"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(start_program());
@@ -460,12 +464,14 @@ TEST_F(TerminalEndToEnd, overflow_ends_with_the_error_report) {
     std::vector<std::string> rows;  // the rows above the report
   };
   const std::string header = "       Laufzeit       Restzeit                          ";
+  // clang-format off
   const Case cases[] = {
       {"the revolution count overflows below the header", "30000",
        {"Z\xC3\xA4hlwerkstand: 30000 ", header, ""}},
       {"the scaled reading overflows below the prompt", "3.2E+38",
        {banner, "", prompt + "3.2E+38", ""}},
   };
+  // clang-format on
   const std::regex report("\xC3\x9C" "berlauf in Modul LORK     an Adresse "
                           "[0-9A-F]{4}:[0-9A-F]{4} *");
   for (const Case& c : cases) {
@@ -614,6 +620,7 @@ TEST_F(TerminalEndToEnd, key_tester_shows_the_pc_keystrokes) {
     std::string key;  // a tmux key name, or "=text" for typed text
     const char* keystroke;
   };
+  // clang-format off
   const Case cases[] = {
       {"Left", "(0x00, 0x4B)"},  {"C-Left", "(0x00, 0x73)"}, {"C-Right", "(0x00, 0x74)"},
       {"Home", "(0x00, 0x47)"},  {"End", "(0x00, 0x4F)"},    {"C-End", "(0x00, 0x75)"},
@@ -624,6 +631,7 @@ TEST_F(TerminalEndToEnd, key_tester_shows_the_pc_keystrokes) {
       {"C-t", "(0x14, 0x14)"},   {"C-z", "(0x1A, 0x2C)"},    {"=\xC3\xA4", "(0x84, 0x00)"},
       {"=5", "(0x35, 0x06)"},
   };
+  // clang-format on
   start("TERM=xterm-256color", "", key_tester());
   // The key tester writes below the shell's command line, without a screen of its own.
   ASSERT_TRUE(pane().wait_until([&] { return pane().row(2).rfind("Tasten", 0) == 0; }))

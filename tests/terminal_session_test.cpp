@@ -24,6 +24,8 @@
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
 #include "tests/support/keys.h"
+#include "tests/support/process.h"
+#include "tests/support/pty.h"
 
 namespace {
 
@@ -34,55 +36,9 @@ using platform::TerminalKeyboard;
 using platform::TerminalRenderer;
 using platform::TerminalSession;
 
-class Pty {
- public:
-  explicit Pty(int rows = 25, int columns = 80) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-      ADD_FAILURE() << "openpty: " << std::strerror(errno);
-    }
-  }
-  ~Pty() {
-    ::close(master);
-    ::close(slave);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  // What the program wrote to the terminal, until nothing more comes for `quiet_ms`.
-  std::string drain(int quiet_ms = 50) {
-    std::string out;
-    char buffer[4096];
-    for (;;) {
-      pollfd p{master, POLLIN, 0};
-      if (::poll(&p, 1, quiet_ms) <= 0) return out;
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0) return out;
-      out.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-
-  void type(const std::string& bytes) {
-    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  termios modes() const {
-    termios t{};
-    tcgetattr(slave, &t);
-    return t;
-  }
-
-  int master = -1;
-  int slave = -1;
-};
-
-bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
+using test_support::output_until_exit;
+using test_support::Pty;
+using test_support::same_modes;
 using test_support::describe;
 
 // The keystrokes that arrive within `ms`, taken without waiting.
@@ -105,24 +61,28 @@ platform::RendererOptions sixteen_colours() {
   return o;
 }
 
-// What the terminal shows until `child` ends, read on the way so that its writes never stall;
-// `status` gets its wait status.
-std::string output_until_exit(Pty& pty, pid_t child, int& status) {
-  std::string out;
-  for (;;) {
-    out += pty.drain(20);
-    if (::waitpid(child, &status, WNOHANG) == child) break;
-  }
-  return out + pty.drain(20);
+// Ends `child` with SIGTERM once it has started writing to the terminal and blocks there; returns
+// what it wrote, read on the way, and sets `status` to its wait status.
+std::string terminate_once_blocked(Pty& pty, pid_t child, int& status) {
+  pollfd p{pty.master, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 5000), 1) << "the child wrote nothing";
+  EXPECT_TRUE(test_support::signal_once_blocked(child, SIGTERM));
+  return output_until_exit(pty, child, status);
 }
 
 // In a child: fills the terminal's output buffer through a descriptor of its own, so that the
-// next write to the terminal waits until someone reads.
+// next write to the terminal waits until someone reads. The terminal moves written bytes on to
+// the reading side in the background, which can free room after a write was refused; the buffer
+// counts as full once no room has come for 50 ms.
 void fill_output_buffer(int slave) {
   const int filler = ::open(::ttyname(slave), O_WRONLY | O_NONBLOCK | O_NOCTTY);
   if (filler < 0) ::_exit(98);
   const std::string block(1024, '.');
-  while (::write(filler, block.data(), block.size()) > 0) {
+  for (int round = 0; round < 100; ++round) {
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    pollfd room{filler, POLLOUT, 0};
+    if (::poll(&room, 1, 50) <= 0) break;
   }
   ::close(filler);
 }
@@ -379,19 +339,6 @@ TEST(TerminalSession, every_end_hands_the_terminal_back) {
   }
 }
 
-// Whether the process sleeps in the kernel (blocked in a write, say), from /proc.
-bool sleeping(pid_t pid) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  std::FILE* f = std::fopen(path, "r");
-  if (f == nullptr) return false;
-  char line[512] = {};
-  const bool read = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
-  const char* after_name = read ? std::strrchr(line, ')') : nullptr;
-  return after_name != nullptr && after_name[1] == ' ' && after_name[2] == 'S';
-}
-
 // A signal that arrives while the first frame is still being written (a slow terminal, a frame
 // larger than the terminal's buffer) finds the terminal already changed: line wrap off, the
 // cursor hidden. The hand-back must follow all the same.
@@ -417,16 +364,9 @@ TEST(TerminalSession, signal_during_the_first_frame_hands_the_terminal_back) {
     display.flush();  // blocks until the terminal reads
     ::_exit(99);
   }
-  // Let the child fill the terminal's buffer and block, then end it.
-  pollfd p{pty.master, POLLIN, 0};
-  ASSERT_EQ(::poll(&p, 1, 5000), 1);
-  for (int i = 0; i < 500 && !sleeping(child); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_EQ(::kill(child, SIGTERM), 0);
+  // The child fills the terminal's buffer and blocks; then it is ended.
   int status = 0;
-  const std::string out = output_until_exit(pty, child, status);
+  const std::string out = terminate_once_blocked(pty, child, status);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   const std::size_t frame = out.find("\x1b[?7l");
@@ -436,8 +376,6 @@ TEST(TerminalSession, signal_during_the_first_frame_hands_the_terminal_back) {
       << testing::PrintToString(out.substr(out.size() - std::min<std::size_t>(out.size(), 60)));
   EXPECT_TRUE(same_modes(pty.modes(), before));
 }
-
-// A signal that arrives while the normal end is still handing the terminal back (its bytes wait
 
 // In a child: draws, fills the terminal's output buffer so that the hand-back has to wait, and
 // then carries out the normal end.
@@ -450,6 +388,7 @@ TEST(TerminalSession, signal_during_the_first_frame_hands_the_terminal_back) {
   ::_exit(0);
 }
 
+// A signal that arrives while the normal end is still handing the terminal back (its bytes wait
 // for a slow terminal) must not cut the hand-back short: the modes come back all the same.
 TEST(TerminalSession, signal_during_the_hand_back_lets_it_finish) {
   Pty pty;
@@ -457,15 +396,8 @@ TEST(TerminalSession, signal_during_the_hand_back_lets_it_finish) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) end_on_a_full_terminal(pty.slave);
-  pollfd p{pty.master, POLLIN, 0};
-  ASSERT_EQ(::poll(&p, 1, 5000), 1);
-  for (int i = 0; i < 500 && !sleeping(child); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_EQ(::kill(child, SIGTERM), 0);
   int status = 0;
-  const std::string out = output_until_exit(pty, child, status);
+  const std::string out = terminate_once_blocked(pty, child, status);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);  // the signal still takes its course afterwards
   EXPECT_NE(out.find(TerminalRenderer::restore_sequence(true)), std::string::npos);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/number_output.h"
+#include "console/print_items.h"
 #include "console/runtime_error.h"
 #include "tests/support/screen.h"
 
@@ -81,6 +82,7 @@ TEST(TextScreenWriting, line_full_state_and_the_next_item) {
     int row, column;     // the print position afterwards
     std::string row2;    // what row 2 shows
   };
+  // clang-format off
   const Case cases[] = {
       {"non-empty text starts on the next line", [] { console::print_text("ab", Ending::stay); },
        2, 3, whole_row("ab")},
@@ -91,6 +93,7 @@ TEST(TextScreenWriting, line_full_state_and_the_next_item) {
       {"write_text wraps at the first glyph", [] { console::write_text("q"); }, 2, 2,
        whole_row("q")},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestScreen t;
@@ -123,6 +126,7 @@ TEST(TextScreenFitRule, item_starts_where_the_rule_puts_it) {
     int start_column;
     int end_row, end_column;  // the print position behind it
   };
+  // clang-format off
   const Case cases[] = {
       {1, 0, 1, 1, 1, 1},      // the empty item at column 1
       {40, 0, 1, 40, 1, 40},   // the empty item never starts a new line
@@ -137,6 +141,7 @@ TEST(TextScreenFitRule, item_starts_where_the_rule_puts_it) {
       {1, 100, 1, 1, 2, 21},   // at column 1 a longer item stays and wraps: 20 bytes on row 2
       {2, 100, 2, 1, 3, 21},   // not at column 1: a new line first, then it wraps
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "column " << c.column << ", length " << c.length);
     TestScreen t;
@@ -174,6 +179,7 @@ TEST(TextScreenFitRule, number_behind_a_14_byte_text_needs_its_text_and_blank_in
     bool next_line;  // the number starts on the next line
   };
   // The text ends at column + 13; the item " 1234 " needs 6 columns, "1.234568E+07" 14.
+  // clang-format off
   const Case cases[] = {
       {1, 1234.0f, false},
       {61, 1234.0f, false},        // text 61-74, item 75-80
@@ -181,6 +187,7 @@ TEST(TextScreenFitRule, number_behind_a_14_byte_text_needs_its_text_and_blank_in
       {53, 12345678.0f, false},    // text 53-66, item 67-80
       {54, 12345678.0f, true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "column " << c.column << ", value " << c.value);
     TestScreen t;
@@ -252,6 +259,7 @@ TEST(TextScreenTab, moves_to_the_column_by_writing_spaces) {
     int row, end_column;  // the print position afterwards
     int spaces;        // spaces written
   };
+  // clang-format off
   const Case cases[] = {
       {1, 8, 1, 8, 7},      // columns 1-7
       {8, 8, 1, 8, 0},      // there already
@@ -266,6 +274,7 @@ TEST(TextScreenTab, moves_to_the_column_by_writing_spaces) {
       {81, 8, 2, 8, 7},     // from the line-full state
       {3, 32767, 1, 47, 44},  // (32767 - 1) mod 80 + 1 = 47
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "column " << c.column << ", n " << c.n);
     TestScreen t;
@@ -325,7 +334,7 @@ TEST(TextScreenClear, clears_all_rows_and_draws_the_bottom_row) {
     mark_screen(t.display);
     console::set_position(12, 40);
     console::set_color(c.foreground, c.background);
-    screen().key_line_shown = c.key_line_shown;
+    if (c.key_line_shown) console::toggle_key_line();
     console::clear_screen();
     for (int row = 1; row <= 24; ++row) {
       EXPECT_EQ(row_text(t.display, row), repeat(' ', 80)) << row;
@@ -343,19 +352,20 @@ TEST(TextScreenClear, clears_all_rows_and_draws_the_bottom_row) {
 TEST(TextScreenClear, draw_bottom_row_keeps_the_print_position) {
   TestScreen t;
   console::set_position(7, 81);
-  screen().key_line_shown = true;
+  console::toggle_key_line();
+  EXPECT_EQ(row_text(t.display, 25), key_line());
+  expect_position(t, 7, 81);
   console::draw_bottom_row();
   EXPECT_EQ(row_text(t.display, 25), key_line());
   expect_position(t, 7, 81);
-  screen().key_line_shown = false;
-  console::draw_bottom_row();
+  console::toggle_key_line();
   EXPECT_EQ(row_text(t.display, 25), repeat(' ', 80));
   expect_position(t, 7, 81);
 }
 
 TEST(TextScreenClear, key_line_at_40_columns_has_five_keys) {
   TestScreen t(ScreenSetup{.columns = 40});
-  screen().key_line_shown = true;
+  console::toggle_key_line();
   console::clear_screen();
   std::string expected;
   for (int key = 1; key <= 5; ++key) expected += std::to_string(key) + repeat(' ', 7);
@@ -447,6 +457,7 @@ TEST(TextScreenControl, control_bytes_act_and_the_rest_are_glyphs) {
     int cells_written;     // cells written for it
     int bells;
   };
+  // clang-format off
   const Case cases[] = {
       {5, 10, 0x07, 5, 10, 0, 1},   // the bell; the print position stays
       {5, 1, 0x09, 5, 9, 8, 0},     // tab to the next stop
@@ -477,6 +488,7 @@ TEST(TextScreenControl, control_bytes_act_and_the_rest_are_glyphs) {
       {5, 10, 0xFF, 5, 11, 1, 0},
       {5, 81, 0x01, 6, 2, 1, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "byte " << int{c.byte} << " at " << c.row << ","
                                     << c.column);
@@ -527,6 +539,7 @@ TEST(TextScreenRun, write_text_equals_put_char_byte_by_byte) {
     std::string text;
     int write_calls;  // of write_text's one-pass writing
   };
+  // clang-format off
   const Case cases[] = {
       {1, 1, "Laufzeit", 1},
       {3, 73, "12345678", 1},                // exactly to column 80
@@ -538,6 +551,7 @@ TEST(TextScreenRun, write_text_equals_put_char_byte_by_byte) {
       {5, 5, "", 0},
       {5, 5, "Z\x84hler \x9A" "berlauf \xFF\x80", 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(visible(c.text));
     TestScreen bytewise;
@@ -628,6 +642,7 @@ TEST(TextScreenCursor, first_operation_from_the_bottom_row_leaves_the_cursor_on_
       {"fit_item with room", [] { console::fit_item(3); }},
       {"draw_bottom_row, blanks", [] { console::draw_bottom_row(); }},
       {"console_put of a bell", [] { console::console_put(0x07); }},
+      {"print_tab to the print column", [] { console::print_tab(9); }},  // writes no space
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -690,7 +705,7 @@ TEST(TextScreenCursor, screen_finish_shows_the_cursor_in_the_start_shape) {
     console::print_text("Ende", Ending::stay);
     console::show_cursor(console::CursorShape::insert);
     console::hide_cursor();
-    screen().key_line_shown = true;
+    console::toggle_key_line();
     console::screen_finish();
     EXPECT_TRUE(t.display.cursor_visible());
     EXPECT_EQ(t.display.cursor_lines(), c.shown);
@@ -761,7 +776,7 @@ TEST(TextScreenEcho, control_bytes_are_glyphs_and_the_prefix_acts) {
     TestScreen t;
     mark_screen(t.display);
     console::set_position(5, 10);
-    screen().echo_mode = true;
+    console::begin_line_input(true);
     for (const char byte : c.bytes) console::put_char(static_cast<std::uint8_t>(byte));
     EXPECT_EQ(row_text(t.display, 5).substr(9, c.row5.size()), c.row5) << screen_dump(t.display);
     expect_position(t, c.end_row, c.end_column);
@@ -773,7 +788,7 @@ TEST(TextScreenEcho, control_bytes_are_glyphs_and_the_prefix_acts) {
 TEST(TextScreenEcho, prefixed_backspace_stops_at_column_1_and_leaves_the_line_full_state) {
   TestScreen t;
   mark_screen(t.display);
-  screen().echo_mode = true;
+  console::begin_line_input(true);
   console::set_position(5, 1);
   console::write_text("\xFF\x08");
   EXPECT_EQ(t.display.cell(5, 1).character, ' ');
@@ -787,14 +802,14 @@ TEST(TextScreenEcho, prefixed_backspace_stops_at_column_1_and_leaves_the_line_fu
 TEST(TextScreenEcho, write_text_in_echo_mode_equals_put_char) {
   const std::string text = "a\x01\xFF\xFF\x09z\xFF\x08q\r\x1F";
   TestScreen bytewise;
-  screen().echo_mode = true;
+  console::begin_line_input(true);
   for (const char byte : text) console::put_char(static_cast<std::uint8_t>(byte));
   const std::string row1 = row_text(bytewise.display, 1);
   const std::string row2 = row_text(bytewise.display, 2);
   const int column = screen().column;
 
   TestScreen run;
-  screen().echo_mode = true;
+  console::begin_line_input(true);
   console::write_text(text);
   EXPECT_EQ(row_text(run.display, 1), row1);
   EXPECT_EQ(row_text(run.display, 2), row2);
@@ -859,12 +874,14 @@ TEST(TextScreenRedirected, bytes_go_to_standard_output_with_crlf_line_ends) {
 }
 
 TEST(TextScreenRedirected, write_text_equals_put_char_byte_by_byte) {
+  // clang-format off
   const std::string texts[] = {
       "plain",
       std::string("a\0b\rc\nd\x07\x09\x1F" "e\x84", 13),
       repeat('x', 300) + "\r" + repeat('y', 20),  // longer than one buffer
       repeat('\r', 200),
   };
+  // clang-format on
   for (const auto& text : texts) {
     SCOPED_TRACE(visible(text.substr(0, 20)));
     TestScreen bytewise(ScreenSetup{.stdout_console = false});
@@ -904,12 +921,12 @@ TEST(TextScreenRedirected, stream_column_of_a_long_line_stays_full) {
 
 TEST(TextScreenRedirected, line_input_goes_to_the_screen) {
   TestScreen t(ScreenSetup{.stdout_console = false});
-  screen().line_input_active = true;
+  console::begin_line_input(true);
   console::print_text("echo", Ending::stay);
   EXPECT_EQ(row_text(t.display, 1), whole_row("echo"));
   EXPECT_EQ(t.system.stdout_bytes, "");
   expect_position(t, 1, 5);
-  screen().line_input_active = false;
+  console::end_line_input();
   console::print_text("out", Ending::end_line);
   EXPECT_EQ(t.system.stdout_bytes, "out\r\n");
   expect_position(t, 1, 5);
@@ -929,12 +946,12 @@ TEST(TextScreenRedirected, screen_operations_still_act_on_the_screen) {
 TEST(TextScreenRedirected, the_key_line_is_written_nowhere) {
   TestScreen t(ScreenSetup{.stdout_console = false});
   mark_screen(t.display);
-  screen().key_line_shown = true;
+  console::toggle_key_line();
   console::clear_screen();
   EXPECT_EQ(t.system.stdout_bytes, "");
   EXPECT_EQ(row_text(t.display, 25), repeat('.', 80));
   EXPECT_EQ(screen().stream_column, 1);
-  screen().line_input_active = true;  // the key line toggled during input reaches the screen
+  console::begin_line_input(true);  // the key line toggled during input reaches the screen
   console::draw_bottom_row();
   EXPECT_EQ(row_text(t.display, 25), key_line());
   EXPECT_EQ(t.system.stdout_bytes, "");
@@ -975,6 +992,7 @@ TEST(TextScreenConsolePut, writes_as_a_teletype_at_the_print_position) {
     std::string row_text;  // the start row from the start column on, as many as given
     int bells;
   };
+  // clang-format off
   const Case cases[] = {
       {"glyphs", 3, 5, "Modul", 3, 10, "Modul.", 0},
       {"CR LF", 3, 5, "ab\r\ncd", 4, 3, "ab..", 0},
@@ -985,6 +1003,7 @@ TEST(TextScreenConsolePut, writes_as_a_teletype_at_the_print_position) {
       {"wraps at the right edge", 3, 79, "xyz", 4, 2, "xy", 0},
       {"other control bytes are glyphs", 3, 5, "\x1B\x09", 3, 7, "\x1B\x09.", 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestScreen t(ScreenSetup{.stdout_console = false});  // never redirected

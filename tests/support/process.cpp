@@ -1,16 +1,20 @@
 #include "tests/support/process.h"
 
-#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace test_support {
 
@@ -54,53 +58,116 @@ ProcessResult run_program(const std::string& input, bool close_output, bool clos
 
 ProcessResult run_process(const std::string& path, const std::string& input, bool close_output,
                           bool close_input) {
+  return run_process(path, ProcessStart{{}, input, close_output, close_input});
+}
+
+void exec_program(const std::string& path, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  ::execv(path.c_str(), argv.data());
+  ::_exit(127);
+}
+
+ProcessResult run_process(const std::string& path, const ProcessStart& start) {
   int in_pipe[2];
   int out_pipe[2];
-  if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  int err_pipe[2];
+  if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   // The test writes into a pipe the child may stop reading; that must not end the test.
   ::signal(SIGPIPE, SIG_IGN);
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     ::dup2(in_pipe[0], 0);
-    if (close_input) ::close(0);
+    if (start.close_input) ::close(0);
     ::dup2(out_pipe[1], 1);
-    ::close(in_pipe[0]);
-    ::close(in_pipe[1]);
-    ::close(out_pipe[0]);
-    ::close(out_pipe[1]);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) ::dup2(null, 2);
+    ::dup2(err_pipe[1], 2);
+    for (const int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0],
+                         err_pipe[1]}) {
+      ::close(fd);
+    }
     ::signal(SIGPIPE, SIG_DFL);  // the program must protect itself
-    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+    exec_program(path, start.arguments);
   }
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
-  if (close_output) ::close(out_pipe[0]);
+  ::close(err_pipe[1]);
+  if (start.close_output) ::close(out_pipe[0]);
 
   std::thread feeder([&] {
-    write_all(in_pipe[1], input);
+    write_all(in_pipe[1], start.input);
     ::close(in_pipe[1]);
   });
   ProcessResult result;
-  if (!close_output) {
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::read(out_pipe[0], buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      result.output.append(buffer, static_cast<std::size_t>(n));
+  // Both pipes are read as data comes, so that the child never waits on a full one.
+  std::vector<pollfd> open_pipes{{err_pipe[0], POLLIN, 0}};
+  if (!start.close_output) open_pipes.push_back({out_pipe[0], POLLIN, 0});
+  while (!open_pipes.empty()) {
+    if (::poll(open_pipes.data(), open_pipes.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll failed");
     }
-    ::close(out_pipe[0]);
+    for (std::size_t i = open_pipes.size(); i-- > 0;) {
+      if (open_pipes[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(open_pipes[i].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ::close(open_pipes[i].fd);
+        open_pipes.erase(open_pipes.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      std::string& sink = open_pipes[i].fd == err_pipe[0] ? result.errors : result.output;
+      sink.append(buffer, static_cast<std::size_t>(n));
+    }
   }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = wait_for_exit(child);
   feeder.join();
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+std::string read_to_end(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+int wait_for_exit(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+bool sleeping(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  std::FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return false;
+  char line[512] = {};
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  // The state follows the command name, which stands in parentheses and may hold any of them.
+  const char* after_name = read ? std::strrchr(line, ')') : nullptr;
+  return after_name != nullptr && after_name[1] == ' ' && after_name[2] == 'S';
+}
+
+bool signal_once_blocked(pid_t child, int signal) {
+  for (int i = 0; i < 500 && !sleeping(child); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return ::kill(child, signal) == 0;
 }
 
 }  // namespace test_support

@@ -1,12 +1,18 @@
-// Runs the built program as a child process with redirected standard input and output.
+// Child processes for tests: the built program run with redirected standard input and output,
+// and the pieces every test with a child of its own needs (reading a pipe to its end, waiting
+// for the child, signalling it once it blocks).
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 namespace test_support {
 
 struct ProcessResult {
   std::string output;   // everything the program wrote to standard output
+  std::string errors;   // everything it wrote to standard error
   int exit_code = -1;   // its exit code, or -1 when it did not exit normally
   int signal = 0;       // the signal that ended it, or 0
 };
@@ -27,6 +33,36 @@ ProcessResult run_program(const std::string& input, bool close_output = false,
 ProcessResult run_process(const std::string& path, const std::string& input,
                           bool close_output = false, bool close_input = false);
 
+// How a child is started: its arguments after the program's name, and its standard input.
+struct ProcessStart {
+  std::vector<std::string> arguments;
+  std::string input;         // written into a pipe that is closed after it
+  bool close_output = false; // the reader of the output pipe goes before the program writes
+  bool close_input = false;  // the program starts with standard input closed
+};
+
+// In a child process: replaces it by the program at `path` with `arguments` after its name; exits
+// with 127 when that fails.
+[[noreturn]] void exec_program(const std::string& path, const std::vector<std::string>& arguments);
+
+// Starts the program at `path` with pipes as standard input, output and error; waits for it.
+ProcessResult run_process(const std::string& path, const ProcessStart& start);
+
 std::string read_file(const std::string& path);
+
+// Everything `fd` gives until its end (or a read error), repeating interrupted reads.
+std::string read_to_end(int fd);
+
+// Waits until `child` has ended, repeating an interrupted wait; returns its wait status.
+int wait_for_exit(pid_t child);
+
+// Whether the process `pid` sleeps in the kernel (blocked in a write or a poll, say), from
+// /proc/<pid>/stat.
+bool sleeping(pid_t pid);
+
+// Sends `signal` to `child` once it blocks: waits until it sleeps in the kernel (for about a
+// second at most), then 50 ms more, so that it sits in the blocking call it was heading for.
+// Returns whether the signal was sent.
+bool signal_once_blocked(pid_t child, int signal);
 
 }  // namespace test_support

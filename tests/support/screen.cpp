@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/print_items.h"
+#include "console/program.h"
 #include "console/text_screen.h"
 
 namespace test_support {
@@ -16,10 +18,15 @@ TestScreen::TestScreen(const ScreenSetup& setup)
   system.stdin_console = setup.stdin_console;
   platform::install({&display, keyboard, &system});
   console::reset_screen_for_test();
-  console::screen_start();
+  console::reset_print_items_for_test();
+  console::read_console_flags();
+  console::screen_start(console::stdout_is_console());
 }
 
-TestScreen::~TestScreen() { console::reset_screen_for_test(); }
+TestScreen::~TestScreen() {
+  console::reset_screen_for_test();
+  console::reset_print_items_for_test();
+}
 
 std::string row_text(const platform::MemoryDisplay& display, int row) {
   std::string text;

@@ -50,8 +50,9 @@ struct ScreenSetup {
   platform::Keyboard* keyboard = nullptr;  // the keyboard to install; nullptr: a StubKeyboard
 };
 
-// The devices, installed, with a clean screen state and screen_start run on them. The
-// destructor puts the screen state back as before screen_start. One at a time.
+// The devices, installed, with a clean screen and picture state, the console flags read from
+// the devices and screen_start run on them. The destructor puts the screen and picture state
+// back as before screen_start. One at a time.
 class TestScreen {
  public:
   explicit TestScreen(const ScreenSetup& setup = {});

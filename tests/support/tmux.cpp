@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/process.h"
+
 extern char** environ;
 
 namespace test_support {
@@ -77,17 +79,9 @@ RunResult run(const std::vector<std::string>& arguments) {
     ::_exit(127);
   }
   ::close(out[1]);
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  }
+  result.output = read_to_end(out[0]);
   ::close(out[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = wait_for_exit(child);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

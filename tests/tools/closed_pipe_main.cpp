@@ -4,6 +4,7 @@
 // its report. With both streams pipes that is: the input, then
 // CR LF "Eingabe nach Dateiende in Modul LORK     an Adresse 0005:0010" CR LF, exit code 0.
 #include <optional>
+#include <string_view>
 
 #include "console/program.h"
 #include "console/runtime_error.h"
@@ -23,7 +24,10 @@ class NoKeyboard final : public platform::Keyboard {
 };
 
 void copy_input() {
-  while (const auto byte = platform::system().read_stdin_byte()) console::console_write(*byte);
+  while (const auto byte = platform::system().read_stdin_byte()) {
+    const char text = static_cast<char>(*byte);
+    console::console_write(std::string_view(&text, 1));
+  }
   console::raise_error(console::input_past_end, console::ErrorSite::input_ended);
 }
 

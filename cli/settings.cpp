@@ -1,0 +1,499 @@
+#include "cli/settings.h"
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "console/number_input.h"
+#include "console/number_output.h"
+#include "console/runtime_error.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- Messages ------------------------------------------------------------------------------
+
+// A file name for a message, as UTF-8.
+std::string shown_path(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+// The German words for the system's reasons that a settings file meets.
+struct Reason {
+  int error;          // the errno value
+  const char* words;  // what the message says
+};
+constexpr Reason reasons[] = {
+    {EACCES, "keine Berechtigung"},
+    {EPERM, "keine Berechtigung"},
+    {ENOENT, "nicht vorhanden"},
+    {ENOTDIR, "ein Teil des Pfads ist kein Verzeichnis"},
+    {EISDIR, "ist ein Verzeichnis"},
+    {EEXIST, "ist schon vorhanden"},
+    {ENOSPC, "kein Platz mehr auf dem Datenträger"},
+    {EFBIG, "Datei zu groß"},
+    {EROFS, "Dateisystem nur zum Lesen"},
+    {EIO, "Ein-/Ausgabefehler"},
+    {ENAMETOOLONG, "Name zu lang"},
+    {ELOOP, "zu viele symbolische Verknüpfungen"},
+#if defined(EDQUOT)
+    {EDQUOT, "Speicherkontingent erschöpft"},
+#endif
+};
+
+std::string reason_of(int error) {
+  for (const Reason& reason : reasons) {
+    if (reason.error == error) return reason.words;
+  }
+  return "Systemfehler " + std::to_string(error);
+}
+
+[[noreturn]] void fail(std::string message) { throw SettingsError(message); }
+
+[[noreturn]] void fail_line(std::string_view file_name, std::size_t line, std::string_view what) {
+  fail(std::string(file_name) + ", Zeile " + std::to_string(line) + ": " + std::string(what));
+}
+
+// A piece of the file for a message: valid UTF-8 as it is, every control character and every
+// byte that is no part of valid UTF-8 as "?", at most 40 characters.
+std::string quoted(std::string_view text) {
+  constexpr std::size_t most = 40;
+  std::string result = "„";
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size() && characters < most; ++characters) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    bool valid = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (!valid || lead < 0x20 || lead == 0x7F) {
+      result += '?';
+      ++i;
+    } else {
+      result.append(text.substr(i, length));
+      i += length;
+    }
+    if (characters + 1 == most && i < text.size()) result += "…";
+  }
+  return result + "“";
+}
+
+// --- Lines ---------------------------------------------------------------------------------
+
+constexpr std::string_view blanks = " \t";
+
+std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// The file's lines, each without its line end (LF or CR LF); a last line without an end
+// counts, and a byte order mark at the start is dropped.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+enum class Key : std::uint8_t { ratio, speed, count };
+
+struct KeyName {
+  Key key;
+  std::string_view name;  // as the file writes it
+};
+constexpr std::array<KeyName, static_cast<std::size_t>(Key::count)> key_names{{
+    {Key::ratio, "ratio"},
+    {Key::speed, "speed"},
+}};
+
+// One line that is a setting.
+struct Entry {
+  Key key;
+  std::string_view value;
+  std::size_t line;  // 1-based
+};
+
+// The settings lines of a file: all lines checked, the values left as text.
+struct Parsed {
+  std::vector<std::string_view> lines;
+  std::array<std::optional<Entry>, static_cast<std::size_t>(Key::count)> entries;
+  Settings settings;
+};
+
+Parsed parse(std::string_view text, std::string_view file_name) {
+  Parsed parsed;
+  parsed.lines = lines_of(text);
+  for (std::size_t i = 0; i < parsed.lines.size(); ++i) {
+    const std::size_t number = i + 1;
+    const std::string_view line = trimmed(parsed.lines[i]);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t equals = line.find('=');
+    const std::string_view key_text =
+        equals == std::string_view::npos ? line : trimmed(line.substr(0, equals));
+    const std::string_view value =
+        equals == std::string_view::npos ? std::string_view{} : trimmed(line.substr(equals + 1));
+    if (equals == std::string_view::npos || key_text.empty() || value.empty()) {
+      fail_line(file_name, number,
+                quoted(line) + " ist keine Einstellung der Form „Schlüssel = Wert“");
+    }
+    const KeyName* known = nullptr;
+    for (const KeyName& key_name : key_names) {
+      if (key_name.name == key_text) known = &key_name;
+    }
+    if (known == nullptr) {
+      fail_line(file_name, number,
+                "unbekannte Einstellung " + quoted(key_text) + " (bekannt sind ratio und speed)");
+    }
+    std::optional<Entry>& entry = parsed.entries[static_cast<std::size_t>(known->key)];
+    if (entry) {
+      fail_line(file_name, number,
+                quoted(key_text) + " steht schon in Zeile " + std::to_string(entry->line));
+    }
+    entry = Entry{known->key, value, number};
+    if (known->key == Key::ratio) {
+      parsed.settings.ratio = parse_ratio(value);
+      if (!parsed.settings.ratio) {
+        fail_line(file_name, number,
+                  quoted(value) + " ist kein Übersetzungsverhältnis (eine positive Zahl wie 1.1)");
+      }
+    } else {
+      parsed.settings.speed = parse_speed(value);
+      if (!parsed.settings.speed) {
+        fail_line(
+            file_name, number,
+            quoted(value) + " ist keine Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder mm/s)");
+      }
+    }
+  }
+  return parsed;
+}
+
+// --- Numbers -------------------------------------------------------------------------------
+
+// The one number that `text` holds, a decimal comma taken as the point, or std::nullopt. Text
+// that holds no number reads as 0, which no caller takes.
+std::optional<float> one_number(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == ',') c = '.';
+  }
+  try {
+    const console::ParseResult result = console::parse_number(line, 0);
+    if (result.rest != line.size()) return std::nullopt;
+    return result.value;
+  } catch (const console::RuntimeError&) {  // beyond binary32, or a suffix that does not fit
+    return std::nullopt;
+  }
+}
+
+bool positive_finite(float value) {
+  return value > 0.0f && value <= std::numeric_limits<float>::max();
+}
+
+// The digits of `form` as a decimal: plain while the point lies at most 4 places before the
+// first digit or 10 behind it, else with an exponent.
+std::string decimal_text(const console::DecimalForm& form) {
+  std::string digits;
+  for (std::size_t i = 0; i < form.count; ++i) digits += static_cast<char>('0' + form.digits[i]);
+  const int point = form.before_point();
+  const auto count = static_cast<int>(form.count);
+  std::string text = form.negative ? "-" : "";
+  if (point > 10 || point < -4) {
+    text += digits.substr(0, 1);
+    if (count > 1) text += "." + digits.substr(1);
+    const int exponent = point - 1;
+    return text + (exponent < 0 ? "E-" : "E+") +
+           std::to_string(exponent < 0 ? -exponent : exponent);
+  }
+  if (point <= 0) return text + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  if (point >= count) {
+    return text + digits + std::string(static_cast<std::size_t>(point - count), '0');
+  }
+  const auto split = static_cast<std::size_t>(point);
+  return text + digits.substr(0, split) + "." + digits.substr(split);
+}
+
+// --- Files ---------------------------------------------------------------------------------
+
+// Beyond this a "settings file" is surely something else.
+constexpr std::size_t largest_file = 1 << 20;
+
+std::FILE* open_file(const fs::path& file) {
+#if defined(_WIN32)
+  return _wfopen(file.c_str(), L"rb");
+#else
+  return std::fopen(file.c_str(), "rb");
+#endif
+}
+
+// The contents of `file`, or std::nullopt when it does not exist.
+std::optional<std::string> file_text(const fs::path& file) {
+  std::FILE* stream = open_file(file);
+  if (stream == nullptr) {
+    const int error = errno;
+    // No such file, or a part of its path is a regular file: either way there is no file.
+    if (error == ENOENT || error == ENOTDIR) return std::nullopt;
+    fail(shown_path(file) + ": kann nicht gelesen werden (" + reason_of(error) + ")");
+  }
+  std::string text;
+  std::array<char, 4096> buffer;
+  int error = 0;
+  while (true) {
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
+    text.append(buffer.data(), got);
+    if (got < buffer.size()) {
+      if (std::ferror(stream)) error = errno == 0 ? EIO : errno;
+      break;
+    }
+    if (text.size() > largest_file) {
+      error = EFBIG;
+      break;
+    }
+  }
+  std::fclose(stream);
+  if (error != 0) fail(shown_path(file) + ": kann nicht gelesen werden (" + reason_of(error) + ")");
+  return text;
+}
+
+// The file a path names once its symbolic links are followed (at most 40, as the system does).
+fs::path link_target(fs::path file) {
+  for (int links = 0; links < 40; ++links) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(file, error))) return file;
+    const fs::path target = fs::read_symlink(file, error);
+    if (error) return file;  // then writing the file reports what is wrong
+    file = target.is_absolute() ? target : file.parent_path() / target;
+  }
+  fail(shown_path(file) + ": kann nicht geschrieben werden (" + reason_of(ELOOP) + ")");
+}
+
+// Writes `text` to a new temporary file beside `file`, flushes it to the disk and renames it
+// over `file`. Returns 0, or the errno of the step that failed, the temporary file removed.
+int replace_file(const fs::path& file, const std::string& text) {
+  const fs::path directory = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+#if defined(_WIN32)
+  const fs::path temporary = directory / (L"." + file.filename().wstring() + L"." +
+                                          std::to_wstring(GetCurrentProcessId()));
+  const int descriptor =
+      _wopen(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (descriptor < 0) return errno;
+  const auto remove_temporary = [&] { _wunlink(temporary.c_str()); };
+  int error = 0;
+  for (std::size_t done = 0; error == 0 && done < text.size();) {
+    const int wrote =
+        _write(descriptor, text.data() + done, static_cast<unsigned>(text.size() - done));
+    if (wrote < 0) error = errno;
+    if (wrote > 0) done += static_cast<std::size_t>(wrote);
+  }
+  if (error == 0 && _commit(descriptor) != 0) error = errno;
+  if (_close(descriptor) != 0 && error == 0) error = errno;
+  if (error == 0 && !MoveFileExW(temporary.c_str(), file.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = EACCES;
+  }
+  if (error != 0) remove_temporary();
+  return error;
+#else
+  std::string temporary = (directory / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return errno;
+  // The new file gets the old one's permissions, or those the user's umask gives a new file.
+  struct stat old_status {};
+  mode_t mode = 0;
+  if (stat(file.c_str(), &old_status) == 0) {
+    mode = old_status.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  int error = 0;
+  for (std::size_t done = 0; error == 0 && done < text.size();) {
+    const ssize_t wrote = write(descriptor, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno != EINTR) error = errno;
+    if (wrote > 0) done += static_cast<std::size_t>(wrote);
+  }
+  if (error == 0 && fchmod(descriptor, mode) != 0) error = errno;
+  if (error == 0 && fsync(descriptor) != 0) error = errno;
+  if (close(descriptor) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(temporary.c_str());
+    return error;
+  }
+  // The rename itself reaches the disk with the directory. The file is complete either way, so
+  // a failure here is not reported.
+  const int directory_descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (directory_descriptor >= 0) {
+    fsync(directory_descriptor);
+    close(directory_descriptor);
+  }
+  return 0;
+#endif
+}
+
+constexpr std::string_view new_file_heading =
+    "# spulenlauf: Einstellungen der Kommandozeile\n"
+    "# ratio: Umdrehungen je Zählwerkseinheit (1.1 ohne Eintrag)\n"
+    "# speed: pal, beta1, beta2, beta3 oder mm/s (pal ohne Eintrag)\n";
+
+}  // namespace
+
+Settings overlay(const Settings& base, const Settings& over) {
+  return Settings{over.ratio ? over.ratio : base.ratio, over.speed ? over.speed : base.speed};
+}
+
+calculator::Deck deck_of(const Settings& settings) {
+  calculator::Deck deck{};
+  if (settings.ratio) deck.ratio = *settings.ratio;
+  if (settings.speed) deck.length_per_minute = calculator::length_per_minute_at(*settings.speed);
+  return deck;
+}
+
+fs::path settings_path(const char* xdg_config_home, const char* home) {
+  const fs::path relative = fs::path("spulenlauf") / "spulenlauf.conf";
+  if (xdg_config_home != nullptr && fs::path(xdg_config_home).is_absolute()) {
+    return fs::path(xdg_config_home) / relative;
+  }
+  if (home != nullptr && *home != '\0') return fs::path(home) / ".config" / relative;
+  fail("weder XDG_CONFIG_HOME noch HOME ist gesetzt: die Einstellungsdatei hat keinen Ort");
+}
+
+Settings parse_settings(std::string_view text, std::string_view file_name) {
+  return parse(text, file_name).settings;
+}
+
+Settings read_settings(const fs::path& file) {
+  const std::optional<std::string> text = file_text(file);
+  if (!text) return Settings{};
+  return parse_settings(*text, shown_path(file));
+}
+
+std::string updated_settings_text(std::string_view old_text, const Settings& changes,
+                                  std::string_view file_name) {
+  const Parsed parsed = parse(old_text, file_name);
+  std::array<std::optional<std::string>, static_cast<std::size_t>(Key::count)> values;
+  if (changes.ratio) values[static_cast<std::size_t>(Key::ratio)] = number_text(*changes.ratio);
+  if (changes.speed) values[static_cast<std::size_t>(Key::speed)] = speed_text(*changes.speed);
+  const auto setting_line = [&](const KeyName& key_name) {
+    return std::string(key_name.name) + " = " + *values[static_cast<std::size_t>(key_name.key)];
+  };
+
+  std::string text = parsed.lines.empty() ? std::string(new_file_heading) : std::string();
+  for (std::size_t i = 0; i < parsed.lines.size(); ++i) {
+    std::string line(parsed.lines[i]);
+    for (const KeyName& key_name : key_names) {
+      const std::optional<Entry>& entry = parsed.entries[static_cast<std::size_t>(key_name.key)];
+      if (entry && entry->line == i + 1 && values[static_cast<std::size_t>(key_name.key)]) {
+        line = setting_line(key_name);
+      }
+    }
+    text += line + "\n";
+  }
+  for (const KeyName& key_name : key_names) {
+    const auto k = static_cast<std::size_t>(key_name.key);
+    if (values[k] && !parsed.entries[k]) text += setting_line(key_name) + "\n";
+  }
+  return text;
+}
+
+void save_settings(const fs::path& file, const Settings& changes) {
+  const fs::path target = link_target(file);
+  const std::string text =
+      updated_settings_text(file_text(target).value_or(""), changes, shown_path(target));
+  const fs::path directory = target.parent_path();
+  if (!directory.empty()) {
+    std::error_code error;
+    fs::create_directories(directory, error);
+    if (error) {
+      fail(shown_path(directory) + ": Verzeichnis kann nicht angelegt werden (" +
+           reason_of(error.value()) + ")");
+    }
+  }
+  const int error = replace_file(target, text);
+  if (error != 0) {
+    fail(shown_path(target) + ": kann nicht geschrieben werden (" + reason_of(error) +
+         "); die Datei ist unverändert");
+  }
+}
+
+std::optional<float> parse_ratio(std::string_view text) {
+  const std::optional<float> ratio = one_number(text);
+  if (!ratio || !positive_finite(*ratio)) return std::nullopt;
+  return ratio;
+}
+
+std::optional<float> parse_speed(std::string_view text) {
+  std::string name(trimmed(text));
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (const calculator::TapeSpeed* speed = calculator::tape_speed_named(name)) {
+    return speed->mm_per_second;
+  }
+  const std::optional<float> speed = one_number(text);
+  if (!speed || !positive_finite(*speed)) return std::nullopt;
+  try {
+    calculator::length_per_minute_at(*speed);
+  } catch (const console::RuntimeError&) {  // 60 x the speed is beyond binary32
+    return std::nullopt;
+  }
+  return speed;
+}
+
+std::string number_text(float value) {
+  const console::DecimalForm exact = console::to_decimal(value);
+  for (int digits = 1; digits <= 9; ++digits) {
+    const std::string text = decimal_text(console::round_digits(exact, digits));
+    const std::optional<float> back = one_number(text);
+    if (back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value)) {
+      return text;
+    }
+  }
+  return decimal_text(exact);  // 16 digits always read back
+}
+
+std::string speed_text(float mm_per_second) {
+  for (const calculator::TapeSpeed& speed : calculator::tape_speeds) {
+    if (speed.mm_per_second == mm_per_second) return std::string(speed.name);
+  }
+  return number_text(mm_per_second);
+}
+
+}  // namespace cli

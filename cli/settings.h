@@ -1,0 +1,94 @@
+// The settings file of the command-line modes: one's own recorder, kept between runs.
+//
+// Where: $XDG_CONFIG_HOME/spulenlauf/spulenlauf.conf, or $HOME/.config/spulenlauf/spulenlauf.conf
+// when XDG_CONFIG_HOME is unset, empty or not an absolute path. Every command-line mode reads it
+// and its options override it; the calculator without arguments never reads it.
+//
+// The file is UTF-8 text, one setting per line, blanks allowed around key and value:
+//
+//   # my recorder, calibrated on 2024-03-01
+//   ratio = 1.1035
+//   speed = beta2
+//
+//   ratio  turns of the take-up reel per counter unit: a positive number (default 1.1)
+//   speed  the tape speed: pal, beta1, beta2, beta3, or a number in mm/s (default pal)
+//
+// Blank lines and lines whose first non-blank character is "#" are comments. Numbers are written
+// in the program's own number syntax, a decimal comma taken as the point. A line of another form,
+// an unknown key, a key given twice or a value that is none of the above is an error naming the
+// file and the line; a missing file is no error (nothing is set), a file that cannot be read is.
+//
+// Saving changes the lines of the keys it sets (or adds them) and keeps every other line; the
+// new text goes to a temporary file in the same directory, is flushed to the disk and then
+// renamed over the old one, so a failure at any step leaves the old file as it was.
+//
+// Failures throw SettingsError, whose message is one German UTF-8 line for standard error,
+// without the program's name in front.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "calculator/tape_model.h"
+
+namespace cli {
+
+struct SettingsError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// What the file (or the options) set; nothing set means the model's own figure.
+struct Settings {
+  std::optional<float> ratio;  // turns per counter unit, positive and finite
+  std::optional<float> speed;  // tape speed in mm per second, positive, 60 x it finite
+};
+
+// The settings of `over` where it sets them, else those of `base`: options over the file.
+Settings overlay(const Settings& base, const Settings& over);
+
+// The deck the settings describe: Deck{} where nothing is set; the speed through
+// calculator::length_per_minute_at, so "pal" gives the model's own length per minute.
+calculator::Deck deck_of(const Settings& settings);
+
+// The settings file for these environment values (nullptr: unset). Throws SettingsError when
+// neither gives a place. Example: (nullptr, "/home/a") ->
+// /home/a/.config/spulenlauf/spulenlauf.conf.
+std::filesystem::path settings_path(const char* xdg_config_home, const char* home);
+
+// The settings in `file`; none when it does not exist. Throws SettingsError when it cannot be
+// read or holds a malformed line.
+Settings read_settings(const std::filesystem::path& file);
+
+// The settings in `text`, the contents of the file named `file_name` (for messages).
+Settings parse_settings(std::string_view text, std::string_view file_name);
+
+// Sets the keys that `changes` sets in `file`, keeping its other lines; creates the file and its
+// directory when missing. Throws SettingsError, the old file untouched, when the old file is
+// malformed or any step fails. A symbolic link is followed: the file it names is replaced.
+void save_settings(const std::filesystem::path& file, const Settings& changes);
+
+// The new text of a settings file with `old_text` (empty: a new file) and `changes` applied:
+// the lines of the keys set are replaced, missing keys appended. `old_text` must parse.
+std::string updated_settings_text(std::string_view old_text, const Settings& changes,
+                                  std::string_view file_name);
+
+// --- Values, shared with the command-line options -------------------------------------------
+
+// A ratio: one number, positive and finite ("1.1", "1,1035", "&H2"); std::nullopt otherwise.
+std::optional<float> parse_ratio(std::string_view text);
+
+// A tape speed in mm/s: a name of calculator::tape_speeds in any case ("pal", "Beta2") or a
+// positive number whose length per minute is finite ("18.73", "13,33"); std::nullopt otherwise.
+std::optional<float> parse_speed(std::string_view text);
+
+// The shortest decimal that reads back as exactly `value` (finite): 1.1f -> "1.1",
+// 1123.7999f -> "1123.7999", 2400 -> "2400", 0.0001f -> "0.0001", 1e-30f -> "1E-30".
+std::string number_text(float value);
+
+// A speed as the file writes it: its name when it is one of the table's, else number_text.
+std::string speed_text(float mm_per_second);
+
+}  // namespace cli

@@ -1,0 +1,39 @@
+#include "console/standard_output.h"
+
+#include <array>
+
+#include "platform/platform.h"
+
+namespace console {
+
+namespace {
+
+GlyphEncoding encoding_in_force = GlyphEncoding::code_page_437;  // chosen at program start
+
+// The one place where bytes reach the system's standard output.
+void send_block(const std::uint8_t* bytes, std::size_t count) {
+  if (count > 0) platform::system().write_stdout(bytes, count);
+}
+
+}  // namespace
+
+void start_standard_output(GlyphEncoding encoding) { encoding_in_force = encoding; }
+
+void write_standard_output(std::string_view bytes) {
+  std::array<std::uint8_t, standard_output_block_size> block;
+  std::size_t used = 0;
+  for (const char c : bytes) {
+    if (used == block.size()) {
+      send_block(block.data(), used);
+      used = 0;
+    }
+    switch (encoding_in_force) {
+      case GlyphEncoding::code_page_437:
+        block[used++] = static_cast<std::uint8_t>(c);
+        break;
+    }
+  }
+  send_block(block.data(), used);
+}
+
+}  // namespace console
