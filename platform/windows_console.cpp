@@ -15,25 +15,25 @@ namespace {
 // Everything the control handler and the other ends read or change: kept here, not in the session
 // object, so that a handler running on its own thread never reaches an object that has gone.
 struct ConsoleState {
-  bool active = false;      // a session is in force
-  bool restored = false;    // the final hand-back has run
-  HANDLE input = nullptr;   // the console input read for keys
-  HANDLE output = nullptr;  // the screen buffer drawn on
-  HANDLE checked = nullptr; // the console input whose processed-input bit is the Ctrl+C checking
+  bool active = false;       // a session is in force
+  bool restored = false;     // the final hand-back has run
+  HANDLE input = nullptr;    // the console input read for keys
+  HANDLE output = nullptr;   // the screen buffer drawn on
+  HANDLE checked = nullptr;  // the console input whose processed-input bit is the Ctrl+C checking
   HANDLE opened_input = nullptr;   // CONIN$, when the session opened it
   HANDLE opened_output = nullptr;  // CONOUT$, when the session opened it
   HANDLE signal_event = nullptr;   // set while signalled keystrokes wait
   bool input_mode_saved = false;
-  DWORD input_mode = 0;            // of `checked`, as found
+  DWORD input_mode = 0;  // of `checked`, as found
   bool output_saved = false;
-  DWORD output_mode = 0;           // as found
-  CONSOLE_CURSOR_INFO cursor{};    // size and visibility as found
-  WORD attributes = 0;             // the buffer's colours as found
-  UINT input_code_page = 0;        // as found (0: not read)
+  DWORD output_mode = 0;         // as found
+  CONSOLE_CURSOR_INFO cursor{};  // size and visibility as found
+  WORD attributes = 0;           // the buffer's colours as found
+  UINT input_code_page = 0;      // as found (0: not read)
   UINT output_code_page = 0;
-  bool drawn = false;              // the display has drawn on the screen buffer
-  int left_column = 0;             // the left edge of the display's area
-  std::deque<Keystroke> signalled; // keystrokes left by the control handler
+  bool drawn = false;               // the display has drawn on the screen buffer
+  int left_column = 0;              // the left edge of the display's area
+  std::deque<Keystroke> signalled;  // keystrokes left by the control handler
 };
 
 std::recursive_mutex console_mutex;  // guards `state` and every use of the screen buffer
@@ -47,9 +47,9 @@ constexpr DWORD cooked_input_modes = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENA
                                      ENABLE_WINDOW_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
 
 HANDLE open_console(const wchar_t* name) {
-  const HANDLE handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                    nullptr);
+  const HANDLE handle =
+      CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
@@ -69,8 +69,8 @@ void place_cursor_for_the_shell() {
   DWORD written = 0;
   WriteConsoleW(state.output, L"\r\n", 2, &written, nullptr);
   if (state.left_column != 0 && GetConsoleScreenBufferInfo(state.output, &info) != 0) {
-    SetConsoleCursorPosition(
-        state.output, COORD{static_cast<SHORT>(state.left_column), info.dwCursorPosition.Y});
+    SetConsoleCursorPosition(state.output,
+                             COORD{static_cast<SHORT>(state.left_column), info.dwCursorPosition.Y});
   }
 }
 
@@ -146,8 +146,8 @@ void hook_process_ends() {
 
 bool is_console_handle(void* handle) {
   DWORD mode = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR &&
-         GetConsoleMode(handle, &mode) != 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != 0;
 }
 
 WindowsConsole::WindowsConsole() {
@@ -231,7 +231,8 @@ void WindowsConsole::set_ctrl_c_checking(bool on) {
   if (state.restored || state.checked == nullptr || GetConsoleMode(state.checked, &mode) == 0) {
     return;
   }
-  const DWORD wanted = on ? (mode | ENABLE_PROCESSED_INPUT) : (mode & ~DWORD{ENABLE_PROCESSED_INPUT});
+  const DWORD wanted =
+      on ? (mode | ENABLE_PROCESSED_INPUT) : (mode & ~DWORD{ENABLE_PROCESSED_INPUT});
   if (wanted != mode) SetConsoleMode(state.checked, wanted);
 }
 

@@ -28,7 +28,8 @@ int cursor_percent(CursorLines lines) {
 
 CursorLines cursor_lines_of_percent(int percent) {
   const int covered = std::clamp((percent * scan_lines + 50) / 100, 1, scan_lines);
-  return {static_cast<std::uint8_t>(scan_lines - covered), static_cast<std::uint8_t>(scan_lines - 1)};
+  return {static_cast<std::uint8_t>(scan_lines - covered),
+          static_cast<std::uint8_t>(scan_lines - 1)};
 }
 
 WindowsDisplay::WindowsDisplay(WindowsConsole& console)
@@ -159,7 +160,8 @@ void WindowsDisplay::set_cursor_visible(bool visible) {
 }
 
 void WindowsDisplay::apply_cursor() {
-  const CONSOLE_CURSOR_INFO info{static_cast<DWORD>(cursor_percent(lines_)), visible_ ? TRUE : FALSE};
+  const CONSOLE_CURSOR_INFO info{static_cast<DWORD>(cursor_percent(lines_)),
+                                 visible_ ? TRUE : FALSE};
   SetConsoleCursorInfo(output_, &info);
 }
 

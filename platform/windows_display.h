@@ -68,13 +68,13 @@ class WindowsDisplay final : public Display {
   WindowsConsole& console_;
   void* output_;
   bool used_ = false;
-  int origin_column_ = 0;     // the area's left edge in the buffer
-  int origin_row_ = 0;        // its top row
-  int buffer_columns_ = 80;   // the buffer's size, for clipping
+  int origin_column_ = 0;    // the area's left edge in the buffer
+  int origin_row_ = 0;       // its top row
+  int buffer_columns_ = 80;  // the buffer's size, for clipping
   int buffer_rows_ = 25;
-  CursorLines start_lines_;   // the cursor shape as found
-  CursorLines lines_;         // the shape in force
-  bool visible_ = true;       // whether the cursor is shown
+  CursorLines start_lines_;  // the cursor shape as found
+  CursorLines lines_;        // the shape in force
+  bool visible_ = true;      // whether the cursor is shown
 };
 
 }  // namespace platform

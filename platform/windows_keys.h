@@ -10,7 +10,9 @@
 // character the keyboard layout typed, and the state of Shift, Ctrl, Alt and of the grey keys
 // (ENHANCED_KEY: the separate cursor block, keypad Enter and keypad /). The codes the PC gives to
 // combinations (Ctrl+Left 0x73, F11 0x85, Shift+Tab 0x0F with character 0, Alt+letter with
-// character 0) are not in the event: one table holds them, by base key and modifier. The rules:
+// character 0) are not in the event: the tables of windows_keys.cpp hold them, by base key and
+// modifier, one table for each kind of key (the fixed keys, the cursor keys, the function keys
+// and the typing keys). The rules:
 //
 // - Releases give nothing, except the release of Alt that carries a character: the character
 //   typed as Alt with digits on the numeric keypad, which the PC reports with scan code 0.
@@ -43,12 +45,12 @@ namespace platform {
 
 // The fields of a console key event, with the meaning and values the Win32 console API gives them.
 struct ConsoleKeyEvent {
-  bool key_down = true;            // bKeyDown: pressed (true) or released
-  std::uint16_t repeat_count = 1;  // wRepeatCount
-  std::uint16_t virtual_key = 0;   // wVirtualKeyCode
-  std::uint16_t scan = 0;          // wVirtualScanCode: the set-1 make code of the key
-  char16_t character = 0;          // uChar.UnicodeChar: the character typed, or 0
-  std::uint32_t control_state = 0; // dwControlKeyState
+  bool key_down = true;             // bKeyDown: pressed (true) or released
+  std::uint16_t repeat_count = 1;   // wRepeatCount
+  std::uint16_t virtual_key = 0;    // wVirtualKeyCode
+  std::uint16_t scan = 0;           // wVirtualScanCode: the set-1 make code of the key
+  char16_t character = 0;           // uChar.UnicodeChar: the character typed, or 0
+  std::uint32_t control_state = 0;  // dwControlKeyState
 };
 
 // The values of the Win32 console API that the translation reads (checked against windows.h where
@@ -64,18 +66,18 @@ inline constexpr std::uint32_t num_lock = 0x0020;    // NUMLOCK_ON
 inline constexpr std::uint32_t caps_lock = 0x0080;   // CAPSLOCK_ON
 inline constexpr std::uint32_t enhanced = 0x0100;    // ENHANCED_KEY: a grey key
 // Virtual-key codes.
-inline constexpr std::uint16_t vk_cancel = 0x03;     // VK_CANCEL: Ctrl+Break
-inline constexpr std::uint16_t vk_shift = 0x10;      // VK_SHIFT
-inline constexpr std::uint16_t vk_control = 0x11;    // VK_CONTROL
-inline constexpr std::uint16_t vk_menu = 0x12;       // VK_MENU: Alt
-inline constexpr std::uint16_t vk_pause = 0x13;      // VK_PAUSE
-inline constexpr std::uint16_t vk_capital = 0x14;    // VK_CAPITAL: Caps Lock
-inline constexpr std::uint16_t vk_lwin = 0x5B;       // VK_LWIN
-inline constexpr std::uint16_t vk_rwin = 0x5C;       // VK_RWIN
-inline constexpr std::uint16_t vk_apps = 0x5D;       // VK_APPS: the menu key
-inline constexpr std::uint16_t vk_numlock = 0x90;    // VK_NUMLOCK
-inline constexpr std::uint16_t vk_scroll = 0x91;     // VK_SCROLL: Scroll Lock
-inline constexpr std::uint16_t vk_lshift = 0xA0;     // VK_LSHIFT .. VK_RMENU: the sided forms
+inline constexpr std::uint16_t vk_cancel = 0x03;   // VK_CANCEL: Ctrl+Break
+inline constexpr std::uint16_t vk_shift = 0x10;    // VK_SHIFT
+inline constexpr std::uint16_t vk_control = 0x11;  // VK_CONTROL
+inline constexpr std::uint16_t vk_menu = 0x12;     // VK_MENU: Alt
+inline constexpr std::uint16_t vk_pause = 0x13;    // VK_PAUSE
+inline constexpr std::uint16_t vk_capital = 0x14;  // VK_CAPITAL: Caps Lock
+inline constexpr std::uint16_t vk_lwin = 0x5B;     // VK_LWIN
+inline constexpr std::uint16_t vk_rwin = 0x5C;     // VK_RWIN
+inline constexpr std::uint16_t vk_apps = 0x5D;     // VK_APPS: the menu key
+inline constexpr std::uint16_t vk_numlock = 0x90;  // VK_NUMLOCK
+inline constexpr std::uint16_t vk_scroll = 0x91;   // VK_SCROLL: Scroll Lock
+inline constexpr std::uint16_t vk_lshift = 0xA0;   // VK_LSHIFT .. VK_RMENU: the sided forms
 inline constexpr std::uint16_t vk_rmenu = 0xA5;
 }  // namespace console_keys
 

@@ -1,9 +1,9 @@
 // The operating-system services on Windows.
 //
-// A standard stream is the console as the console session decides it (is_console_handle). Redirected
-// streams are read and written with ReadFile and WriteFile, byte for byte as the program gives
-// them (no text-mode translation). A write that fails (a pipe whose reader has gone, a full disk)
-// is dropped silently; Windows raises no signal for it.
+// A standard stream is the console as the console session decides it (is_console_handle).
+// Redirected streams are read and written with ReadFile and WriteFile, byte for byte as the program
+// gives them (no text-mode translation). A write that fails (a pipe whose reader has gone, a full
+// disk) is dropped silently; Windows raises no signal for it.
 //
 // The Ctrl+C checking belongs to the console session (windows_console), which these services ask.
 #pragma once

@@ -39,9 +39,9 @@ DWORD mode_of(HANDLE handle) {
 class ScreenBuffer {
  public:
   explicit ScreenBuffer(SHORT rows = 80, SHORT window_rows = 30) {
-    handle_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        CONSOLE_TEXTMODE_BUFFER, nullptr);
+    handle_ =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << GetLastError();
     // The buffer first grows to its width, the window shrinks into it, then the buffer to its
     // height: the window may never be larger than the buffer.
@@ -235,8 +235,8 @@ TEST_F(WindowsDisplayTest, the_cursor_follows_position_shape_and_visibility) {
     DWORD percent;
   };
   const Case cases[] = {
-      {{7, 7}, true, 13},   // normal: the bottom scan line
-      {{4, 7}, true, 50},   // insert: the lower half
+      {{7, 7}, true, 13},  // normal: the bottom scan line
+      {{4, 7}, true, 50},  // insert: the lower half
       {{0, 7}, false, 100},
       {{6, 7}, true, 25},
   };
@@ -246,6 +246,17 @@ TEST_F(WindowsDisplayTest, the_cursor_follows_position_shape_and_visibility) {
     EXPECT_EQ(buffer_.cursor().dwSize, c.percent);
     EXPECT_EQ(buffer_.cursor().bVisible != 0, c.visible);
   }
+}
+
+// The bell is the console's own: the BEL character, taken as a control (processed output), so it
+// neither shows a glyph nor moves the cursor.
+TEST_F(WindowsDisplayTest, the_bell_writes_nothing) {
+  write(2, 1, {{'a', 0x07}, {'b', 0x07}});
+  display_.set_cursor_position(2, 2);
+  display_.bell();
+  EXPECT_EQ(narrow(buffer_.text(0, display_.origin_row() + 1, 3)), "ab ");
+  EXPECT_EQ(buffer_.info().dwCursorPosition.X, 1);
+  EXPECT_EQ(buffer_.info().dwCursorPosition.Y, display_.origin_row() + 1);
 }
 
 TEST(WindowsCursorShape, percent_and_scan_lines) {
@@ -267,8 +278,8 @@ TEST(WindowsConsoleSession, restore_hands_everything_back) {
   SetConsoleCursorInfo(buffer.handle(), &found_cursor);
   SetConsoleTextAttribute(buffer.handle(), 0x1E);
   SetConsoleMode(buffer.handle(), ENABLE_PROCESSED_OUTPUT);
-  const DWORD found_input_mode = mode_of(console_input()) | ENABLE_PROCESSED_INPUT |
-                                 ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+  const DWORD found_input_mode =
+      mode_of(console_input()) | ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
   SetConsoleMode(console_input(), found_input_mode);
   {
     platform::WindowsConsole console(console_input(), buffer.handle());
@@ -472,8 +483,8 @@ struct Pipe {
 
 TEST(WindowsSystem, which_streams_are_the_console) {
   Pipe pipe;
-  const HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                 0, nullptr);
+  const HANDLE nul =
+      CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(nul, INVALID_HANDLE_VALUE);
   platform::WindowsConsole console(nullptr, nullptr);
   struct Case {

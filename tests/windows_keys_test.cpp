@@ -74,8 +74,7 @@ TEST(WindowsKeys, typing_keys_give_the_character_typed_with_the_key_scan_code) {
   check({
       {"a", press('A', 0x1E, u'a'), key('a', 0x1E)},
       {"Shift+A", press('A', 0x1E, u'A', shift), key('A', 0x1E)},
-      {"Caps Lock does not change the code", press('A', 0x1E, u'A', ck::caps_lock),
-       key('A', 0x1E)},
+      {"Caps Lock does not change the code", press('A', 0x1E, u'A', ck::caps_lock), key('A', 0x1E)},
       {"5", press('5', 0x06, u'5'), key('5', 0x06)},
       {"Shift+5 on a US layout", press('5', 0x06, u'%', shift), key('%', 0x06)},
       {"space", press(vk_space, 0x39, u' '), key(' ', 0x39)},
@@ -135,8 +134,8 @@ TEST(WindowsKeys, alt_combinations) {
       {"AltGr+E types \xE2\x82\xAC, which code page 437 lacks", press('E', 0x12, u'\u20AC', altgr),
        nothing},
       {"Alt with keypad digits makes up a character", press(vk_numpad4, 0x4B, 0, alt), nothing},
-      {"which arrives as Alt is released",
-       release(press(ck::vk_menu, 0x38, u'\u00E4', none)), key(0x84, 0x00)},
+      {"which arrives as Alt is released", release(press(ck::vk_menu, 0x38, u'\u00E4', none)),
+       key(0x84, 0x00)},
   });
 }
 
@@ -152,8 +151,7 @@ TEST(WindowsKeys, keys_without_a_character_come_from_the_table) {
       {"Shift+Tab", press(vk_tab, 0x0F, u'\t', shift), key(0x00, 0x0F)},
       {"Ctrl+Tab", press(vk_tab, 0x0F, 0, ctrl), key(0x00, 0x94)},
       {"Esc", press(vk_escape, 0x01, 0x1B), key(0x1B, 0x01)},
-      {"Esc as Wine reports it, without its character", press(vk_escape, 0x01, 0),
-       key(0x1B, 0x01)},
+      {"Esc as Wine reports it, without its character", press(vk_escape, 0x01, 0), key(0x1B, 0x01)},
       {"F1", press(vk_f1, 0x3B, 0), key(0x00, 0x3B)},
       {"Shift+F1", press(vk_f1, 0x3B, 0, shift), key(0x00, 0x54)},
       {"Ctrl+F10", press(0x79, 0x44, 0, ctrl), key(0x00, 0x67)},
