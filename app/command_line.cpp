@@ -4,7 +4,13 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "calculator/tape_model.h"
+#include "cli/printable.h"
+#include "cli/reading.h"
+#include "cli/table.h"
 
 #ifndef SPULENLAUF_VERSION
 #error "SPULENLAUF_VERSION must be defined by the build (CMake's project version)"
@@ -16,34 +22,177 @@ namespace {
 
 constexpr std::string_view program_name = "spulenlauf";
 
-// One option of the command line. Options are written as given here, in full, one per
-// argument: no abbreviations, no clusters of short options ("-hV" is unknown).
-struct Option {
-  std::string_view long_name;  // "--help"
-  char short_name;             // 'h' for "-h", or 0 when there is none
-  void (*apply)(Command&);     // what the option sets
-  std::string_view help;       // its line in the usage text
+// What the parse has seen beside the Command it builds, for the checks after the last argument.
+struct Parse {
+  Command command;
+  std::optional<cli::Format> format;  // --format, as given last
+  std::string_view format_name;       // its value
+  bool german_csv = false;            // --csv-de
+  bool table = false;                 // --table
+  std::string_view range_option;      // the first of --from, --to, --step given, or empty
+  std::string_view range_to;          // the value of --to, for its message
+  bool figures_option = false;        // some option of the figures was given
 };
 
-void ask_for_help(Command& command) { command.action = Action::show_help; }
-void ask_for_version(Command& command) { command.action = Action::show_version; }
+// One option of the command line. Options are written as given here, in full: no
+// abbreviations, no clusters of short options ("-hV" is unknown). An option with a value takes
+// the next argument, or for the long name the text after "=".
+struct Option {
+  std::string_view long_name;   // "--help"
+  char short_name;              // 'h' for "-h", or 0 when there is none
+  std::string_view value_name;  // "KASSETTE" for an option with a value; empty: none
+  UsageFault (*apply)(Parse&, std::string_view value);  // what the option sets
+  std::string_view help;                                // its line in the usage text
+};
+
+UsageFault ask_for_help(Parse& parse, std::string_view) {
+  parse.command.action = Action::show_help;
+  return UsageFault::none;
+}
+
+UsageFault ask_for_version(Parse& parse, std::string_view) {
+  parse.command.action = Action::show_version;
+  return UsageFault::none;
+}
+
+UsageFault choose_cassette(Parse& parse, std::string_view value) {
+  parse.figures_option = true;
+  const std::optional<std::size_t> row = cli::cassette_named(value);
+  if (!row) return UsageFault::unknown_cassette;
+  std::vector<std::size_t>& cassettes = parse.command.request.cassettes;
+  if (std::find(cassettes.begin(), cassettes.end(), *row) == cassettes.end()) {
+    cassettes.push_back(*row);
+  }
+  return UsageFault::none;
+}
+
+// The formats by their names on the command line.
+struct FormatName {
+  std::string_view name;
+  cli::Format format;
+};
+constexpr FormatName format_names[] = {
+    {"text", cli::Format::text},  // the default
+    {"csv", cli::Format::csv},    // RFC 4180
+    {"json", cli::Format::json},  // one document
+};
+
+UsageFault choose_format(Parse& parse, std::string_view value) {
+  parse.figures_option = true;
+  for (const FormatName& entry : format_names) {
+    if (value == entry.name) {
+      parse.format = entry.format;
+      parse.format_name = value;
+      return UsageFault::none;
+    }
+  }
+  return UsageFault::unknown_format;
+}
+
+UsageFault choose_german_csv(Parse& parse, std::string_view) {
+  parse.figures_option = true;
+  parse.german_csv = true;
+  return UsageFault::none;
+}
+
+UsageFault choose_hours_minutes(Parse& parse, std::string_view) {
+  parse.figures_option = true;
+  parse.command.request.output.hours_minutes = true;
+  return UsageFault::none;
+}
+
+UsageFault choose_table(Parse& parse, std::string_view) {
+  parse.figures_option = true;
+  parse.table = true;
+  return UsageFault::none;
+}
+
+// --from, --to and --step: `value` as a number of the table's range.
+UsageFault range_number(Parse& parse, std::string_view name, std::string_view value,
+                        std::optional<cli::TableNumber>& number) {
+  parse.figures_option = true;
+  if (parse.range_option.empty()) parse.range_option = name;
+  number = cli::parse_table_number(value);
+  return number ? UsageFault::none : UsageFault::bad_number;
+}
+
+UsageFault set_from(Parse& parse, std::string_view value) {
+  std::optional<cli::TableNumber> number;
+  const UsageFault fault = range_number(parse, "--from", value, number);
+  if (number) parse.command.request.range.from = *number;
+  return fault;
+}
+
+UsageFault set_to(Parse& parse, std::string_view value) {
+  parse.range_to = value;
+  std::optional<cli::TableNumber> number;
+  const UsageFault fault = range_number(parse, "--to", value, number);
+  if (number) parse.command.request.range.to = *number;
+  return fault;
+}
+
+UsageFault set_step(Parse& parse, std::string_view value) {
+  std::optional<cli::TableNumber> number;
+  const UsageFault fault = range_number(parse, "--step", value, number);
+  if (!number) return fault;
+  if (number->units <= 0) return UsageFault::step_not_positive;
+  parse.command.request.range.step = *number;
+  return UsageFault::none;
+}
 
 // The options, in the order the usage text lists them.
+// clang-format off
 constexpr std::array options{
-    Option{"--help", 'h', ask_for_help, "diese Hilfe zeigen und beenden"},            // help
-    Option{"--version", 'V', ask_for_version, "Name und Version zeigen und beenden"},  // version
+    Option{"--help", 'h', "", ask_for_help,  // the usage text
+           "diese Hilfe zeigen und beenden"},
+    Option{"--version", 'V', "", ask_for_version,  // name and version
+           "Name und Version zeigen und beenden"},
+    Option{"--cassette", 'c', "KASSETTE", choose_cassette,  // the cassettes to show
+           "diese Kassette zeigen (L-750, l750, 750), mehrfach"},
+    Option{"--format", 0, "FORMAT", choose_format,  // text, csv, json
+           "Ausgabe als text (Vorgabe), csv oder json"},
+    Option{"--csv-de", 0, "", choose_german_csv,  // CSV for German spreadsheets
+           "CSV mit Semikolon und Dezimalkomma"},
+    Option{"--hm", 0, "", choose_hours_minutes,  // hours and minutes in the text
+           "Zeiten auch in Stunden und Minuten (1:05)"},
+    Option{"--table", 0, "", choose_table,  // the printable table
+           "Tabelle Z\u00e4hlwerkstand zu Laufzeit, zum Ausdrucken"},
+    Option{"--from", 0, "A", set_from,  // the table's first reading
+           "Tabelle ab Z\u00e4hlwerkstand A (Vorgabe 0)"},
+    Option{"--to", 0, "B", set_to,  // the table's last reading
+           "Tabelle bis B (Vorgabe: solange eine Kassette l\u00e4uft)"},
+    Option{"--step", 0, "S", set_step,  // between the table's lines
+           "Tabelle in Schritten von S (Vorgabe 50)"},
 };
+// clang-format on
 
 // The usage text around the option lines.
 constexpr std::string_view help_head =
-    "Aufruf: spulenlauf [OPTION]\n"
+    "Aufruf: spulenlauf [OPTION]... [Z\u00c4HLWERKSTAND]...\n"
+    "  oder: spulenlauf --table [--from A] [--to B] [--step S] [-c KASSETTE]...\n"
     "Bandzeitrechner f\u00fcr Betakassetten: zu einem Z\u00e4hlwerkstand zeigt er f\u00fcr jede\n"
     "Kassettenl\u00e4nge von L-125 bis L-960 die gelaufene Zeit und die Restzeit.\n"
     "Ohne Argumente startet er im Terminal und fragt nach dem Z\u00e4hlwerkstand;\n"
     "0 beendet ihn.\n"
     "\n"
+    "Mit Z\u00e4hlwerkst\u00e4nden als Argumenten schreibt er die Zahlen ihrer Ergebnisseiten\n"
+    "(als Text, CSV oder JSON) und endet; \u201e-\u201c liest Z\u00e4hlwerkst\u00e4nde "
+    "zeilenweise\n"
+    "von der Standardeingabe (Zeilenende LF oder CR LF). Ein Dezimalkomma z\u00e4hlt wie\n"
+    "der Punkt; negative Werte direkt (-5) oder nach \u201e--\u201c. Fehler gehen auf die\n"
+    "Standardfehlerausgabe.\n"
+    "\n"
     "Optionen:\n";
 constexpr std::string_view help_tail =
+    "\n"
+    "Beispiele:\n"
+    "  spulenlauf 100 1,5            beide Z\u00e4hlwerkst\u00e4nde, alle Kassetten der Seite\n"
+    "  spulenlauf -c 750 --hm 1200   nur L-750, Zeiten auch in Stunden und Minuten\n"
+    "  printf '100\\n235\\n' | spulenlauf --format csv -\n"
+    "  spulenlauf --table --step 100 -c 750 -c 960 | lpr\n"
+    "\n"
+    "Exit-Status: 0 alles berechnet, 1 ein Z\u00e4hlwerkstand war fehlerhaft,\n"
+    "2 falscher Aufruf.\n"
     "\n"
     "Mehr dazu in \u201eman spulenlauf\u201c.\n";
 
@@ -58,84 +207,101 @@ const Option* find_option(std::string_view argument) {
   return nullptr;
 }
 
-// Whether the parse has its outcome: the arguments after it are not looked at.
-bool decided(const Command& command) { return command.action != Action::run_calculator; }
+// Whether an argument is an option: it starts with "-" and is neither "-" alone (standard
+// input) nor a negative reading ("-5", "-.5", "-,5").
+bool option_like(std::string_view argument) {
+  if (argument.size() < 2 || argument[0] != '-') return false;
+  const char second = argument[1];
+  return !((second >= '0' && second <= '9') || second == '.' || second == ',');
+}
 
-Command usage_error(UsageFault fault, std::string_view argument) {
+// Whether the parse has its outcome: the arguments after it are not looked at.
+bool decided(const Command& command) {
+  return command.action == Action::show_help || command.action == Action::show_version;
+}
+
+Command usage_error(UsageFault fault, std::string_view argument, std::string_view value = {}) {
   Command command;
   command.action = Action::usage_error;
   command.fault = fault;
   command.argument = std::string(argument);
+  command.value = std::string(value);
   return command;
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0 when it starts with
-// a byte that begins none (a stray continuation byte, an overlong form, a surrogate, a code
-// point above U+10FFFF, or a sequence cut short).
-std::size_t utf8_sequence_length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t length = 0;
-  std::uint8_t low = 0x80;  // the range of the second byte, narrowed for the lead bytes
-  std::uint8_t high = 0xBF;  // whose plain range would allow forms that are not well-formed
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-  else return 0;
-  if (lead == 0xE0) low = 0xA0;
-  if (lead == 0xED) high = 0x9F;
-  if (lead == 0xF0) low = 0x90;
-  if (lead == 0xF4) high = 0x8F;
-  if (text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+// After the last argument: what the options ask for together, or why they do not fit.
+Command finished(Parse& parse) {
+  Command& command = parse.command;
+  cli::Request& request = command.request;
+  if (parse.table && !request.readings.empty()) {
+    return usage_error(UsageFault::unexpected_argument, request.readings.front());
   }
-  return length;
-}
-
-// An argument as it can stand inside a one-line UTF-8 message: control characters and bytes
-// that are not UTF-8 are written as \xNN, so that no argument breaks the line or the encoding.
-std::string printable(std::string_view argument) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  while (!argument.empty()) {
-    const auto first = static_cast<std::uint8_t>(argument[0]);
-    const std::size_t length = utf8_sequence_length(argument);
-    if (length == 0 || first < 0x20 || first == 0x7F) {
-      out += "\\x";
-      out += hex[first >> 4];
-      out += hex[first & 0x0F];
-      argument.remove_prefix(1);
-    } else {
-      out += argument.substr(0, length);
-      argument.remove_prefix(length);
-    }
+  if (!parse.table && !parse.range_option.empty()) {
+    return usage_error(UsageFault::needs_table, parse.range_option);
   }
-  return out;
+  if (parse.german_csv && parse.format && *parse.format != cli::Format::csv) {
+    return usage_error(UsageFault::format_conflict, "--csv-de", parse.format_name);
+  }
+  const cli::Format format = parse.format       ? *parse.format
+                             : parse.german_csv ? cli::Format::csv
+                                                : cli::Format::text;
+  if (request.output.hours_minutes && (format != cli::Format::text || parse.table)) {
+    return usage_error(UsageFault::hours_minutes_text, "--hm");
+  }
+  if (request.range.to) {
+    const cli::TableGrid grid(request.range);
+    if (!grid.reading(0)) return usage_error(UsageFault::range_reversed, "--to", parse.range_to);
+  }
+  if (!parse.table && request.readings.empty()) {
+    if (parse.figures_option) return usage_error(UsageFault::no_reading, "");
+    return command;  // the calculator
+  }
+  command.action = Action::print_figures;
+  request.mode = parse.table ? cli::Request::Mode::table : cli::Request::Mode::readings;
+  request.output.format = format;
+  if (parse.german_csv) request.output.csv = cli::csv_german;
+  return command;
 }
 
 }  // namespace
 
 Command parse_command_line(std::span<const std::string_view> arguments) {
-  Command command;
+  Parse parse;
   bool options_ended = false;  // after "--" every argument is a word
-  for (const std::string_view argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
     if (!options_ended && argument == "--") {
       options_ended = true;
       continue;
     }
-    if (!options_ended && argument.size() > 1 && argument[0] == '-') {
-      const Option* option = find_option(argument);
-      if (option == nullptr) return usage_error(UsageFault::unknown_option, argument);
-      option->apply(command);
-    } else {
-      return usage_error(UsageFault::unexpected_argument, argument);
+    if (options_ended || !option_like(argument)) {
+      parse.command.request.readings.emplace_back(argument);
+      continue;
     }
-    if (decided(command)) return command;
+    std::string_view name = argument;
+    std::optional<std::string_view> value;  // given with "="
+    const std::size_t equals = argument.find('=');
+    if (argument.starts_with("--") && equals != std::string_view::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+    }
+    const Option* option = find_option(name);
+    if (option == nullptr || (option->value_name.empty() && value)) {
+      return usage_error(UsageFault::unknown_option, argument);
+    }
+    if (!option->value_name.empty() && !value) {
+      if (i + 1 == arguments.size()) return usage_error(UsageFault::missing_value, name);
+      value = arguments[++i];
+    }
+    const UsageFault fault = option->apply(parse, value.value_or(""));
+    if (fault != UsageFault::none) return usage_error(fault, name, *value);
+    if (decided(parse.command)) {
+      Command command;  // nothing else of the parse counts
+      command.action = parse.command.action;
+      return command;
+    }
   }
-  return command;
+  return finished(parse);
 }
 
 Command parse_command_line(int argc, const char* const* argv) {
@@ -145,15 +311,23 @@ Command parse_command_line(int argc, const char* const* argv) {
 }
 
 std::string help_text() {
-  std::size_t longest = 0;
-  for (const Option& option : options) longest = std::max(longest, option.long_name.size());
-  std::string text(help_head);
-  for (const Option& option : options) {
-    // "  -h, --help     text": the texts of all options start in one column.
+  // "  -c, --cassette=KASSETTE  text": the texts of all options start in one column.
+  auto names_of = [](const Option& option) {
     std::string names = "  ";
     names += option.short_name != 0 ? std::string{'-', option.short_name} + ", " : "    ";
     names += option.long_name;
-    names.resize(2 + 4 + longest + 2, ' ');
+    if (!option.value_name.empty()) {
+      names += '=';
+      names += option.value_name;
+    }
+    return names;
+  };
+  std::size_t longest = 0;
+  for (const Option& option : options) longest = std::max(longest, names_of(option).size());
+  std::string text(help_head);
+  for (const Option& option : options) {
+    std::string names = names_of(option);
+    names.resize(longest + 2, ' ');
     text += names;
     text += option.help;
     text += '\n';
@@ -164,15 +338,89 @@ std::string help_text() {
 
 std::string version_text() { return std::string(program_name) + " " + SPULENLAUF_VERSION + "\n"; }
 
+std::string no_screen_text() {
+  return std::string(program_name) +
+         ": Dieses Terminal kann den Bildschirm nicht darstellen (TERM fehlt, ist leer oder "
+         "\u201edumb\u201c). Z\u00e4hlwerkst\u00e4nde stattdessen \u00fcber eine Pipe eingeben, "
+         "etwa \u201eprintf '100\\r0\\r' | spulenlauf\u201c, oder auf der Kommandozeile: "
+         "\u201espulenlauf 100\u201c, \u201espulenlauf -\u201c f\u00fcr die Zeilen der "
+         "Standardeingabe.\n";
+}
+
 std::string usage_error_text(const Command& command) {
-  const std::string_view what =
-      command.fault == UsageFault::unknown_option ? "unbekannte Option" : "unerwartetes Argument";
-  return std::string(program_name) + ": " + std::string(what) + " \u201e" +
-         printable(command.argument) + "\u201c (Hilfe mit \u201espulenlauf --help\u201c)\n";
+  const auto quoted = [](std::string_view text) {
+    return "\u201e" + cli::printable(text) + "\u201c";
+  };
+  const std::string help_pointer = " (Hilfe mit \u201espulenlauf --help\u201c)";
+  const std::string argument = quoted(command.argument);
+  const std::string value = quoted(command.value);
+  std::string what;
+  switch (command.fault) {
+    case UsageFault::none:
+      assert(false && "a usage error without a fault");
+      break;
+    case UsageFault::unknown_option:
+      what = "unbekannte Option " + argument + help_pointer;
+      break;
+    case UsageFault::unexpected_argument:
+      what = "unerwartetes Argument " + argument + help_pointer;
+      break;
+    case UsageFault::missing_value:
+      what = "Option " + argument + " verlangt einen Wert" + help_pointer;
+      break;
+    case UsageFault::unknown_cassette: {
+      what = "unbekannte Kassette " + value + " (bekannt sind";
+      const char* separator = " ";
+      for (const calculator::CassetteRow& row : calculator::cassette_rows) {
+        what += separator;
+        what += row.label;
+        separator = ", ";
+      }
+      what += ")";
+      break;
+    }
+    case UsageFault::unknown_format: {
+      what = "unbekanntes Format " + value + " (bekannt sind";
+      const char* separator = " ";
+      for (const FormatName& entry : format_names) {
+        what += separator;
+        what += entry.name;
+        separator = ", ";
+      }
+      what += ")";
+      break;
+    }
+    case UsageFault::bad_number:
+      what = argument + " verlangt eine Dezimalzahl mit h\u00f6chstens " +
+             std::to_string(cli::table_max_whole_digits) + " Stellen vor und " +
+             std::to_string(cli::table_max_decimals) + " nach dem Komma, nicht " + value;
+      break;
+    case UsageFault::step_not_positive:
+      what = argument + " muss gr\u00f6\u00dfer als 0 sein, nicht " + value;
+      break;
+    case UsageFault::range_reversed:
+      what = "\u201e" + cli::printable(command.argument + " " + command.value) +
+             "\u201c liegt unter dem Wert von \u201e--from\u201c";
+      break;
+    case UsageFault::needs_table:
+      what = argument + " gilt nur mit \u201e--table\u201c" + help_pointer;
+      break;
+    case UsageFault::hours_minutes_text:
+      what = argument + " gilt nur f\u00fcr die Textausgabe der Z\u00e4hlwerkst\u00e4nde";
+      break;
+    case UsageFault::format_conflict:
+      what =
+          argument + " passt nicht zu \u201e--format " + cli::printable(command.value) + "\u201c";
+      break;
+    case UsageFault::no_reading:
+      what = "kein Z\u00e4hlwerkstand angegeben" + help_pointer;
+      break;
+  }
+  return std::string(program_name) + ": " + what + "\n";
 }
 
 int run_text_command(const Command& command, std::FILE* out, std::FILE* err) {
-  assert(command.action != Action::run_calculator);
+  assert(command.action != Action::run_calculator && command.action != Action::print_figures);
   if (command.action == Action::usage_error) {
     std::fputs(usage_error_text(command).c_str(), err);
     std::fflush(err);

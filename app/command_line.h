@@ -7,11 +7,18 @@
 //   spulenlauf --help        the usage text on standard output, status 0   (also -h)
 //   spulenlauf --version     "spulenlauf 1.0.0" on standard output, status 0   (also -V)
 //   spulenlauf --bogus       one line on standard error naming "--bogus", status 2
+//   spulenlauf 100 1,5       the figures of readings on standard output (a cli::Request)
+//   spulenlauf -             the same for the lines of standard input
+//   spulenlauf --table       the printable table
 //
 // The arguments are read in order and the first one that decides the outcome wins, as in the
 // usual tools: "--version --help" shows the version, "--help --bogus" the usage text, and
-// "--bogus --help" is a usage error. These texts are UTF-8 (they are not screen text, which is
-// code page 437), in German like the program.
+// "--bogus --help" is a usage error. Readings and the options of the figures decide nothing, so
+// they may come in any order ("100 -c 750" is "-c 750 100"); what does not fit together is a
+// usage error once all arguments are read. An option's value is the next argument or follows
+// "=" ("--format csv", "--format=csv", "-c 750"). An argument that starts with "-" and then a
+// digit, a point or a comma is a reading ("-5"), and "--" ends the options. These texts are
+// UTF-8 (they are not screen text, which is code page 437), in German like the program.
 //
 // The options are rows of one table (command_line.cpp): a new option is one row there, with its
 // line of the usage text, and whatever it sets is a field of Command.
@@ -22,33 +29,52 @@
 #include <string>
 #include <string_view>
 
+#include "cli/run.h"
+
 namespace app {
 
 // The exit statuses of the command line's own outcomes. (The calculator's ends return theirs
 // through start_program.)
-inline constexpr int exit_success = 0;      // help or version shown
-inline constexpr int exit_write_error = 1;  // standard output took the text only in part
-inline constexpr int exit_usage = 2;        // an argument the program does not understand
+// The statuses are those of the figures' runs, so that each number means one thing.
+inline constexpr int exit_success = cli::exit_success;      // help or version shown
+inline constexpr int exit_write_error = cli::exit_failure;  // standard output took only part
+inline constexpr int exit_usage = cli::exit_usage;          // an argument not understood
+inline constexpr int exit_no_screen = cli::exit_failure;    // the terminal cannot show the screen
 
 enum class Action {
   run_calculator,  // the full-screen calculator, as without arguments
   show_help,       // the usage text on standard output
   show_version,    // the program's name and version on standard output
+  print_figures,   // the figures of readings, or the table, as `Command::request` asks
   usage_error,     // a message on standard error naming `Command::argument`
 };
 
 // Why an argument was not understood.
 enum class UsageFault {
   none,
-  unknown_option,       // starts with "-" (and is not "-" alone) but is no option of the table
-  unexpected_argument,  // a word where the program takes none
+  unknown_option,       // starts with "-" (and is not "-" alone or a reading) but is no option of
+                        // the table, or gives a value to an option that takes none
+  unexpected_argument,  // a word where the program takes none (a reading with --table)
+  missing_value,        // an option that takes a value is the last argument
+  unknown_cassette,     // -c names no cassette: `value`
+  unknown_format,       // --format names no format: `value`
+  bad_number,           // --from, --to or --step: `value` is no number of the table's range
+  step_not_positive,    // --step 0 or below
+  range_reversed,       // --to lies below --from
+  needs_table,          // --from, --to or --step without --table
+  hours_minutes_text,   // --hm with another format than text, or with --table
+  format_conflict,      // --csv-de with --format text or json (`value`)
+  no_reading,           // options of the figures, but neither a reading nor --table
 };
 
-// What the process is asked to do. The options of the calculator's other modes are added here.
+// What the process is asked to do.
 struct Command {
   Action action = Action::run_calculator;
   UsageFault fault = UsageFault::none;  // with Action::usage_error: why
-  std::string argument;                 // with Action::usage_error: the argument, as given
+  std::string argument;                 // with Action::usage_error: the argument (the option's
+                                        // name for a fault of its value), as given
+  std::string value;                    // with Action::usage_error: the value at fault, if any
+  cli::Request request;                 // with Action::print_figures: what to print
 
   bool operator==(const Command&) const = default;
 };
@@ -61,10 +87,13 @@ Command parse_command_line(int argc, const char* const* argv);
 std::string help_text();
 std::string version_text();  // "spulenlauf <version>": the version of the build
 std::string usage_error_text(const Command& command);  // one line, naming the argument
+// The line on standard error when the calculator would run on a terminal that cannot show its
+// screen: what to do instead.
+std::string no_screen_text();
 
-// Carries out a Command other than the calculator: writes its text to `out` (help, version) or
-// `err` (usage error) and returns the exit status. A write error on `out` is reported on `err`
-// and gives exit_write_error.
+// Carries out a Command other than the calculator and the figures: writes its text to `out`
+// (help, version) or `err` (usage error) and returns the exit status. A write error on `out` is
+// reported on `err` and gives exit_write_error.
 int run_text_command(const Command& command, std::FILE* out, std::FILE* err);
 
 }  // namespace app

@@ -30,7 +30,7 @@ int main() {
       std::snprintf(pair, sizeof pair, "(0x%02X, 0x%02X)   bytes: ", key->character, key->scan);
       session.write(pair + (bytes_seen.empty() ? std::string("-") : bytes_seen) + "\r\n");
       bytes_seen.clear();
-      if (key->character == 0x03 || (key->character == 0 && key->scan == 0)) {
+      if (key->character == 0x03 || *key == platform::ctrl_break_entry) {
         session.restore();
         return 0;
       }

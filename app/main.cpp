@@ -1,7 +1,7 @@
 // The process entry: reads the command line, and for the calculator builds the platform services
 // for this process and hands the calculator's main loop to start_program, whose exit code it
-// returns. The command line's other outcomes (help, version, a usage error) are carried out
-// before anything touches the terminal.
+// returns. The command line's other outcomes (help, version, a usage error, the figures of
+// readings and the table) are carried out before anything touches the terminal.
 //
 // The display is the controlling terminal when standard input or standard output is one, so that
 // the typed line stays visible even with standard output redirected; with neither a terminal the
@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/standard_streams.h"
 #include "calculator/main_loop.h"
 #include "console/program.h"
 #include "platform/null_display.h"
@@ -45,10 +47,20 @@ void open_closed_standard_descriptors() {
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
   const app::Command command = app::parse_command_line(argc, argv);
+  if (command.action == app::Action::print_figures) {
+    return app::run_on_standard_streams(command.request);
+  }
   if (command.action != app::Action::run_calculator) {
     return app::run_text_command(command, stdout, stderr);
   }
-  platform::TerminalSession session;
+  // A terminal that cannot show the screen is left untouched: with the keys to be typed there
+  // the calculator cannot run, and says what to do instead; with standard input redirected the
+  // screen text goes to standard output as it would to a file.
+  platform::TerminalSession session(platform::terminal_shows_screen(std::getenv("TERM")));
+  if (session.cannot_show_screen()) {
+    std::fputs(app::no_screen_text().c_str(), stderr);
+    return app::exit_no_screen;
+  }
   platform::NullDisplay no_display;
   std::optional<platform::TerminalDisplay> terminal_display;
   if (session.has_terminal()) {
@@ -57,7 +69,7 @@ int main(int argc, char** argv) {
   platform::Display& display =
       terminal_display ? static_cast<platform::Display&>(*terminal_display) : no_display;
   platform::TerminalKeyboard keyboard(session);
-  platform::PosixSystem system;
+  platform::PosixSystem system(&session);
   platform::install({&display, &keyboard, &system});
 
   // Standard output carries the screen's own code page.

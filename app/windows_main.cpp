@@ -1,17 +1,21 @@
 // The process entry on Windows: reads the command line, and for the calculator builds the console
 // platform services for this process and hands the calculator's main loop to start_program, whose
-// exit code it returns. The command line's other outcomes (help, version, a usage error) are
-// carried out before anything touches the console.
+// exit code it returns. The command line's other outcomes (help, version, a usage error, the
+// figures of readings given on it) are carried out before anything touches the console.
 //
 // The display is the console's screen buffer when standard input or standard output is the
 // console, so that the typed line stays visible even with standard output redirected; with
 // neither the console the program draws nothing and only its standard output carries the screen
 // text. The console session is made first, so that it outlives the display and keyboard that use
 // it, and hands the console back at every end.
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/standard_streams.h"
 #include "calculator/main_loop.h"
 #include "console/program.h"
 #include "platform/null_display.h"
@@ -23,13 +27,17 @@
 
 namespace {
 
-// The command line's texts are UTF-8, and the console shows bytes in its output code page: that
-// code page is UTF-8 while they are written, and as found again afterwards. Redirected, the bytes
-// go out as they are.
-int run_text_command(const app::Command& command) {
+// The command line's texts and figures are UTF-8, and the console shows bytes in its output code
+// page: that code page is UTF-8 while they are written, and as found again afterwards. Redirected,
+// the bytes go out as they are, with the same line ends as on every system (no text mode).
+int run_command_line_mode(const app::Command& command) {
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
   const UINT found = GetConsoleOutputCP();  // 0 without a console
   if (found != 0) SetConsoleOutputCP(CP_UTF8);
-  const int status = app::run_text_command(command, stdout, stderr);
+  const int status = command.action == app::Action::print_figures
+                         ? app::run_on_standard_streams(command.request)
+                         : app::run_text_command(command, stdout, stderr);
   std::fflush(stdout);
   std::fflush(stderr);
   if (found != 0) SetConsoleOutputCP(found);
@@ -40,7 +48,7 @@ int run_text_command(const app::Command& command) {
 
 int main(int argc, char** argv) {
   const app::Command command = app::parse_command_line(argc, argv);
-  if (command.action != app::Action::run_calculator) return run_text_command(command);
+  if (command.action != app::Action::run_calculator) return run_command_line_mode(command);
 
   platform::WindowsConsole console;
   platform::NullDisplay no_display;

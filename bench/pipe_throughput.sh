@@ -8,6 +8,8 @@
 #           to wind.
 # random / 0.4 compares a winding page with a page that winds nothing; what is left of both is
 # the program's reading and writing, byte by byte through system calls.
+# Then readings per second through the command line, `spulenlauf -`, for the same random
+# readings as LF lines (without the 0), in the text format.
 # Usage: bench/pipe_throughput.sh [path/to/spulenlauf] [runs, default 3]
 set -euo pipefail
 binary=${1:-build/default/spulenlauf}
@@ -21,20 +23,23 @@ awk 'BEGIN { srand(20240615)
              for (i = 1; i <= 10000; i++) printf "%.3f\r", 0.001 + rand() * 29788.633
              printf "0\r" }' > "$work/random.txt"
 awk 'BEGIN { for (i = 1; i <= 10000; i++) printf "0.4\r"; printf "0\r" }' > "$work/constant.txt"
+tr '\r' '\n' < "$work/random.txt" | sed '$d' > "$work/random-lines.txt"
 
-# Runs the program `runs` times on one input, prints its pages per second from the best wall
-# time and leaves that time, in seconds, in `best`.
+# measure NAME INPUT [ARGUMENTS...]: runs the program `runs` times on one input with the
+# arguments, prints its pages (or readings) per second from the best wall time and leaves that
+# time, in seconds, in `best`. A page, or a reading of the command line, starts with the line
+# "Zählwerkstand:" (code page 437 or UTF-8).
 measure() {
   local start end seconds pages
   best=""
   for ((run = 0; run < runs; run++)); do
     start=$(date +%s.%N)
-    "$binary" < "$2" > "$work/pages.txt"
+    "$binary" "${@:3}" < "$2" > "$work/pages.txt"
     end=$(date +%s.%N)
     seconds=$(echo "$end - $start" | bc -l)
     if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc -l)" = 1 ]; then best=$seconds; fi
   done
-  pages=$(LC_ALL=C grep -c 'Z.hlwerkstand:' "$work/pages.txt" || true)
+  pages=$(LC_ALL=C grep -c 'Z..\?hlwerkstand:' "$work/pages.txt" || true)
   printf '%-7s pages: %d  bytes: %d  best of %d: %.3f s  pages per second: %.0f\n' "$1" \
     "$pages" "$(wc -c < "$work/pages.txt")" "$runs" "$best" "$(echo "$pages / $best" | bc -l)"
 }
@@ -45,3 +50,5 @@ random=$best
 measure 0.4 "$work/constant.txt"
 constant=$best
 printf 'random / 0.4: %.2f\n' "$(echo "$random / $constant" | bc -l)"
+echo "the command line, spulenlauf - (pages are readings):"
+measure random "$work/random-lines.txt" -

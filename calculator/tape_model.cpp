@@ -8,18 +8,12 @@
 #include <limits>
 #include <string_view>
 
+#include "console/float_bits.h"
 #include "console/runtime_error.h"
 
 namespace calculator {
 
 namespace {
-
-// The biased exponent field of a binary32 that is an infinity or a NaN.
-constexpr std::uint32_t non_finite_exponent = 0xFF;
-
-std::uint32_t exponent_field(float value) {
-  return (std::bit_cast<std::uint32_t>(value) >> 23) & 0xFF;
-}
 
 // A ratio or a tape speed must be a positive finite number (NaN fails the comparison too).
 void check_deck_figure(float figure) {
@@ -96,25 +90,16 @@ bool row_shown(const CassetteRow& row, float reading) {
 }
 
 std::int16_t revolution_count(float scaled) {
-  const auto bits = std::bit_cast<std::uint32_t>(scaled);
-  const std::uint32_t biased = exponent_field(scaled);
+  const console::Binary32 fields = console::binary32_fields(scaled);
   // From 2^16 in magnitude on (and for the infinities and NaN) no count fits.
-  if (biased >= 127 + 16) {
+  if (fields.biased() >= 127 + 16) {
     console::raise_error(console::overflow, console::ErrorSite::revolution_count);
   }
-  // |scaled| = integer x 2^-shift, with shift at least 8 here.
-  const std::uint32_t fraction = bits & 0x7F'FFFFu;
-  const std::uint32_t integer = biased == 0 ? fraction : fraction | 0x80'0000u;
-  const std::uint32_t shift = biased == 0 ? 149u : 150u - biased;
-  std::uint32_t magnitude = 0;  // below one half (shift 25 or more) the count is 0
-  if (shift < 25) {
-    const std::uint32_t kept = integer >> shift;
-    const std::uint32_t rest = integer & ((1u << shift) - 1u);
-    const std::uint32_t half = 1u << (shift - 1u);
-    magnitude = kept + ((rest > half || (rest == half && (kept & 1u) != 0)) ? 1u : 0u);
-  }
-  const std::int32_t count = (bits >> 31) != 0 ? -static_cast<std::int32_t>(magnitude)
-                                               : static_cast<std::int32_t>(magnitude);
+  // |scaled| = significand x 2^lsb_exponent with lsb_exponent at most -8 here, so the magnitude
+  // stays below 2^16; below one half the count is 0.
+  const auto magnitude = static_cast<std::int32_t>(
+      console::shift_right_even(fields.significand(), -std::int64_t{fields.lsb_exponent()}));
+  const std::int32_t count = fields.negative() ? -magnitude : magnitude;
   if (count < -32768 || count > 32767) {
     console::raise_error(console::overflow, console::ErrorSite::revolution_count);
   }
@@ -188,7 +173,7 @@ void check_deck(const Deck& deck) {
 
 float scale_reading(float reading, const Deck& deck) {
   check_deck_figure(deck.ratio);
-  if (exponent_field(reading) == non_finite_exponent) {
+  if (!console::binary32_fields(reading).is_finite()) {
     console::raise_error(console::overflow, console::ErrorSite::scale_reading);
   }
   const console::RoundedFloat scaled = console::to_float(console::product(reading, deck.ratio));

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "console/number_input.h"
+#include "cli/reading.h"
 #include "console/number_output.h"
 #include "console/runtime_error.h"
 
@@ -206,18 +206,12 @@ Parsed parse(std::string_view text, std::string_view file_name) {
 
 // --- Numbers -------------------------------------------------------------------------------
 
-// The one number that `text` holds, a decimal comma taken as the point, or std::nullopt. Text
-// that holds no number reads as 0, which no caller takes.
+// The one number that `text` holds, read as a reading is (a decimal comma taken as the point),
+// or std::nullopt, also for a number beyond binary32 or a suffix that does not fit.
 std::optional<float> one_number(std::string_view text) {
-  std::string line(text);
-  for (char& c : line) {
-    if (c == ',') c = '.';
-  }
   try {
-    const console::ParseResult result = console::parse_number(line, 0);
-    if (result.rest != line.size()) return std::nullopt;
-    return result.value;
-  } catch (const console::RuntimeError&) {  // beyond binary32, or a suffix that does not fit
+    return parse_reading(text);
+  } catch (const console::RuntimeError&) {
     return std::nullopt;
   }
 }

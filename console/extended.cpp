@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "console/float_bits.h"
+
 namespace console {
 
 namespace detail {
@@ -51,18 +53,6 @@ std::int32_t checked_exponent(std::int64_t exponent) {
   assert(exponent >= std::numeric_limits<std::int32_t>::min() / 2 &&
          exponent <= std::numeric_limits<std::int32_t>::max() / 2);
   return static_cast<std::int32_t>(exponent);
-}
-
-// value / 2^shift rounded to the nearest integer, ties to even. shift >= 0; any shift above 64
-// gives 0, since value / 2^shift is then below one half.
-std::uint64_t shift_right_rounded(std::uint64_t value, std::int64_t shift) {
-  if (shift <= 0) return value;
-  if (shift > 64) return 0;
-  if (shift == 64) return value > top_bit ? 1 : 0;  // exactly one half goes to the even 0
-  const std::uint64_t kept = value >> shift;
-  const std::uint64_t rest = value & ((std::uint64_t{1} << shift) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  return kept + ((rest > half || (rest == half && (kept & 1) != 0)) ? 1 : 0);
 }
 
 // Rounds a 128-bit significand with bit 127 set, whose bit 127 has binary exponent `exponent`,
@@ -119,29 +109,13 @@ Extended from_scaled(bool negative, std::uint64_t m, std::int64_t lsb_exponent) 
   return Extended{m << shift, checked_exponent(lsb_exponent - shift + 63), negative};
 }
 
-// The integer significand and the exponent of its least significant bit of a finite binary32.
-struct FloatParts {
-  std::uint64_t integer;     // 0 .. 2^24 - 1
-  std::int32_t lsb_exponent; // value = integer x 2^lsb_exponent
-  bool negative;
-};
-
-FloatParts split_float(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const auto biased = static_cast<std::int32_t>((bits >> 23) & 0xFF);
-  assert(biased != 0xFF && "finite binary32 expected");
-  const std::uint64_t fraction = bits & 0x7F'FFFFu;
-  const bool negative = (bits >> 31) != 0;
-  if (biased == 0) return FloatParts{fraction, -149, negative};
-  return FloatParts{fraction | (std::uint64_t{1} << 23), biased - 150, negative};
-}
-
 }  // namespace
 
 Extended Extended::from_float(float value) {
-  const FloatParts parts = split_float(value);
-  if (parts.integer == 0) return zero(parts.negative);
-  return from_scaled(parts.negative, parts.integer, parts.lsb_exponent);
+  const Binary32 parts = binary32_fields(value);
+  assert(parts.is_finite() && "finite binary32 expected");
+  if (parts.is_zero()) return zero(parts.negative());
+  return from_scaled(parts.negative(), parts.significand(), parts.lsb_exponent());
 }
 
 Extended Extended::from_double(double value) {
@@ -163,12 +137,13 @@ Extended Extended::from_uint64(std::uint64_t value) {
 }
 
 Extended product(float a, float b) {
-  const FloatParts x = split_float(a);
-  const FloatParts y = split_float(b);
-  const bool negative = x.negative != y.negative;
-  if (x.integer == 0 || y.integer == 0) return zero(negative);
-  return from_scaled(negative, x.integer * y.integer,
-                     std::int64_t{x.lsb_exponent} + y.lsb_exponent);
+  const Binary32 x = binary32_fields(a);
+  const Binary32 y = binary32_fields(b);
+  assert(x.is_finite() && y.is_finite() && "finite binary32 expected");
+  const bool negative = x.negative() != y.negative();
+  if (x.is_zero() || y.is_zero()) return zero(negative);
+  return from_scaled(negative, std::uint64_t{x.significand()} * y.significand(),
+                     std::int64_t{x.lsb_exponent()} + y.lsb_exponent());
 }
 
 int compare_magnitude(const Extended& a, const Extended& b) {
@@ -276,10 +251,10 @@ RoundedFloat to_float(const Extended& x) {
   // exponent field by itself, since the hidden bit is added, not or-ed.
   std::uint64_t bits = 0;
   if (x.exponent >= -126) {
-    const std::uint64_t kept = shift_right_rounded(x.significand, 40);
+    const std::uint64_t kept = shift_right_even(x.significand, 40);
     bits = (static_cast<std::uint64_t>(x.exponent + 126) << 23) + kept;
   } else {
-    bits = shift_right_rounded(x.significand, -std::int64_t{x.exponent} - 86);
+    bits = shift_right_even(x.significand, -std::int64_t{x.exponent} - 86);
   }
   if (bits >= 0x7F80'0000u) return RoundedFloat{std::bit_cast<float>(sign | 0x7F80'0000u), true};
   return RoundedFloat{std::bit_cast<float>(sign | static_cast<std::uint32_t>(bits)), false};
@@ -292,10 +267,10 @@ RoundedDouble to_double(const Extended& x) {
   if (x.exponent > 1023) return RoundedDouble{std::bit_cast<double>(sign | infinity_bits), true};
   std::uint64_t bits = 0;
   if (x.exponent >= -1022) {
-    const std::uint64_t kept = shift_right_rounded(x.significand, 11);
+    const std::uint64_t kept = shift_right_even(x.significand, 11);
     bits = (static_cast<std::uint64_t>(x.exponent + 1022) << 52) + kept;
   } else {
-    bits = shift_right_rounded(x.significand, -std::int64_t{x.exponent} - 1011);
+    bits = shift_right_even(x.significand, -std::int64_t{x.exponent} - 1011);
   }
   if (bits >= infinity_bits) {
     return RoundedDouble{std::bit_cast<double>(sign | infinity_bits), true};

@@ -17,6 +17,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "console/float_bits.h"
+
 namespace console {
 
 struct Extended {
@@ -134,11 +136,7 @@ inline bool round_exact_sum(std::uint64_t x, std::int32_t x_exponent, bool x_neg
   if (width <= 24) {
     kept = sum << (24 - width);
   } else {
-    const std::int32_t shift = width - 24;
-    kept = sum >> shift;
-    const std::uint64_t rest = sum & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+    kept = shift_right_even(sum, width - 24);
   }
   const std::uint64_t bits = (static_cast<std::uint64_t>(top_exponent + 126) << 23) + kept;
   if (bits >= 0x7F80'0000u) return false;
@@ -146,32 +144,17 @@ inline bool round_exact_sum(std::uint64_t x, std::int32_t x_exponent, bool x_neg
   return true;
 }
 
-// The integer significand of a normal binary32 (exponent field 1..254), with the hidden bit.
-inline std::uint64_t normal_significand(std::uint32_t bits) {
-  return (bits & 0x7F'FFFFu) | 0x80'0000u;
-}
-
-// Whether the exponent field of a binary32 marks a normal number.
-inline bool is_normal_field(std::uint32_t field) { return field - 1u < 254u; }
-
 }  // namespace detail
 
 inline float fused_product_sum(float a, float b, float c) {
-  const auto a_bits = std::bit_cast<std::uint32_t>(a);
-  const auto b_bits = std::bit_cast<std::uint32_t>(b);
-  const auto c_bits = std::bit_cast<std::uint32_t>(c);
-  const std::uint32_t a_field = (a_bits >> 23) & 0xFF;
-  const std::uint32_t b_field = (b_bits >> 23) & 0xFF;
-  const std::uint32_t c_field = (c_bits >> 23) & 0xFF;
-  const bool c_zero = (c_bits << 1) == 0;
-  if (detail::is_normal_field(a_field) && detail::is_normal_field(b_field) &&
-      (detail::is_normal_field(c_field) || c_zero)) {
+  const Binary32 x = binary32_fields(a);
+  const Binary32 y = binary32_fields(b);
+  const Binary32 z = binary32_fields(c);
+  if (x.is_normal() && y.is_normal() && (z.is_normal() || z.is_zero())) {
     float result;
-    if (detail::round_exact_sum(
-            detail::normal_significand(a_bits) * detail::normal_significand(b_bits),
-            static_cast<std::int32_t>(a_field + b_field) - 300, ((a_bits ^ b_bits) >> 31) != 0,
-            c_zero ? 0 : detail::normal_significand(c_bits),
-            static_cast<std::int32_t>(c_field) - 150, (c_bits >> 31) != 0, result)) {
+    if (detail::round_exact_sum(std::uint64_t{x.significand()} * y.significand(),
+                                x.lsb_exponent() + y.lsb_exponent(), x.negative() != y.negative(),
+                                z.significand(), z.lsb_exponent(), z.negative(), result)) {
       return result;
     }
   }
@@ -179,18 +162,12 @@ inline float fused_product_sum(float a, float b, float c) {
 }
 
 inline float extended_sum(float a, float b) {
-  const auto a_bits = std::bit_cast<std::uint32_t>(a);
-  const auto b_bits = std::bit_cast<std::uint32_t>(b);
-  const std::uint32_t a_field = (a_bits >> 23) & 0xFF;
-  const std::uint32_t b_field = (b_bits >> 23) & 0xFF;
-  const bool b_zero = (b_bits << 1) == 0;
-  if (detail::is_normal_field(a_field) && (detail::is_normal_field(b_field) || b_zero)) {
+  const Binary32 x = binary32_fields(a);
+  const Binary32 y = binary32_fields(b);
+  if (x.is_normal() && (y.is_normal() || y.is_zero())) {
     float result;
-    if (detail::round_exact_sum(detail::normal_significand(a_bits),
-                                static_cast<std::int32_t>(a_field) - 150, (a_bits >> 31) != 0,
-                                b_zero ? 0 : detail::normal_significand(b_bits),
-                                static_cast<std::int32_t>(b_field) - 150, (b_bits >> 31) != 0,
-                                result)) {
+    if (detail::round_exact_sum(x.significand(), x.lsb_exponent(), x.negative(), y.significand(),
+                                y.lsb_exponent(), y.negative(), result)) {
       return result;
     }
   }

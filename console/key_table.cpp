@@ -7,6 +7,9 @@ namespace console {
 
 namespace {
 
+namespace scan = platform::scan;
+using platform::Keystroke;
+
 constexpr DecodedKey as_character(std::uint8_t byte) { return {KeyKind::character, byte}; }
 constexpr DecodedKey as_editing(EditingCode code) { return {KeyKind::editing, code}; }
 constexpr DecodedKey refusal{KeyKind::refusal, 0};
@@ -48,8 +51,8 @@ constexpr DecodedKey control_codes[] = {
     as_editing(erase_line),       // 0x1B Esc
     as_editing(right),            // 0x1C Ctrl+\ (backslash)
     as_editing(left),             // 0x1D Ctrl+]
-    as_editing(unassigned_1e),    // 0x1E Ctrl+6
-    as_editing(unassigned_1f),    // 0x1F Ctrl+-
+    as_editing(up),               // 0x1E Ctrl+6
+    as_editing(down),             // 0x1F Ctrl+-
 };
 static_assert(std::size(control_codes) == control_code_count);
 
@@ -62,35 +65,42 @@ struct ScanRange {
   DecodedKey result;   // what every key of the range decodes to
 };
 
+constexpr ScanRange keys(std::uint8_t first, std::uint8_t last, DecodedKey result) {
+  return {first, last, result};
+}
+constexpr ScanRange key(std::uint8_t code, DecodedKey result) { return {code, code, result}; }
+
+// clang-format off
 constexpr ScanRange extended_keys[] = {
-    {0x03, 0x03, refusal},                     // Ctrl+2
-    {0x0F, 0x0F, refusal},                     // Shift+Tab
-    {0x10, 0x19, refusal},                     // Alt+Q to Alt+P
-    {0x1E, 0x26, refusal},                     // Alt+A to Alt+L
-    {0x2C, 0x32, refusal},                     // Alt+Z to Alt+M
-    {0x3B, 0x44, function_key},                // F1 to F10
-    {0x47, 0x47, as_editing(start_of_line)},   // Home
-    {0x48, 0x48, as_editing(unassigned_1e)},   // Up
-    {0x49, 0x49, refusal},                     // PgUp
-    {0x4B, 0x4B, as_editing(left)},            // Left
-    {0x4D, 0x4D, as_editing(right)},           // Right
-    {0x4F, 0x4F, as_editing(end_of_line)},     // End
-    {0x50, 0x50, as_editing(unassigned_1f)},   // Down
-    {0x51, 0x51, refusal},                     // PgDn
-    {0x52, 0x52, as_editing(insert_toggle)},   // Ins
-    {0x53, 0x53, as_editing(delete_character)},// Del
-    {0x54, 0x71, refusal},                     // Shift, Ctrl or Alt with F1 to F10
-    {0x72, 0x72, refusal},                     // Ctrl+PrtSc
-    {0x73, 0x73, as_editing(word_left)},       // Ctrl+Left
-    {0x74, 0x74, as_editing(word_right)},      // Ctrl+Right
-    {0x75, 0x75, as_editing(erase_to_end)},    // Ctrl+End
-    {0x76, 0x76, as_editing(unassigned_1a)},   // Ctrl+PgDn
-    {0x77, 0x77, as_editing(unassigned_0c)},   // Ctrl+Home
-    {0x78, 0x83, refusal},                     // Alt+1 to Alt+9, Alt+0, Alt+-, Alt+=
-    {0x84, 0x84, refusal},                     // Ctrl+PgUp
-    {0x85, 0x86, function_key},                // F11, F12
-    {0x87, 0x8C, refusal},                     // Shift, Ctrl or Alt with F11 or F12
+    key(scan::key_2, refusal),                              // Ctrl+2
+    key(scan::tab, refusal),                                // Shift+Tab
+    keys(scan::q, scan::p, refusal),                        // Alt+Q to Alt+P
+    keys(scan::a, scan::l, refusal),                        // Alt+A to Alt+L
+    keys(scan::z, scan::m, refusal),                        // Alt+Z to Alt+M
+    keys(scan::f1, scan::f10, function_key),                // F1 to F10
+    key(scan::home, as_editing(start_of_line)),             // Home
+    key(scan::up, as_editing(up)),                          // Up
+    key(scan::page_up, refusal),                            // PgUp
+    key(scan::left, as_editing(left)),                      // Left
+    key(scan::right, as_editing(right)),                    // Right
+    key(scan::end, as_editing(end_of_line)),                // End
+    key(scan::down, as_editing(down)),                      // Down
+    key(scan::page_down, refusal),                          // PgDn
+    key(scan::insert, as_editing(insert_toggle)),           // Ins
+    key(scan::del, as_editing(delete_character)),           // Del
+    keys(scan::shift_f1, scan::alt_f10, refusal),           // Shift, Ctrl or Alt with F1 to F10
+    key(scan::ctrl_print_screen, refusal),                  // Ctrl+PrtSc
+    key(scan::ctrl_left, as_editing(word_left)),            // Ctrl+Left
+    key(scan::ctrl_right, as_editing(word_right)),          // Ctrl+Right
+    key(scan::ctrl_end, as_editing(erase_to_end)),          // Ctrl+End
+    key(scan::ctrl_page_down, as_editing(unassigned_1a)),   // Ctrl+PgDn
+    key(scan::ctrl_home, as_editing(unassigned_0c)),        // Ctrl+Home
+    keys(scan::alt_1, scan::alt_equals, refusal),           // Alt+1 to Alt+9, Alt+0, Alt+-, Alt+=
+    key(scan::ctrl_page_up, refusal),                       // Ctrl+PgUp
+    keys(scan::f11, scan::f12, function_key),               // F11, F12
+    keys(scan::shift_f11, scan::alt_f12, refusal),          // Shift, Ctrl or Alt with F11 or F12
 };
+// clang-format on
 
 // The ranges are sorted and do not overlap, so each scan code has one meaning.
 constexpr bool ranges_ordered() {
@@ -102,11 +112,14 @@ constexpr bool ranges_ordered() {
 }
 static_assert(ranges_ordered(), "the scan code ranges overlap or are out of order");
 
-// The pair (0, 0) is the entry the keyboard service stores for Ctrl+Break.
-DecodedKey decode_extended(std::uint8_t character, std::uint8_t scan) {
-  if (scan == 0x00) return character == 0x00 ? as_editing(break_input) : nothing;
+// The scan code 0 is a key only as the entry Ctrl+Break leaves.
+DecodedKey decode_extended(std::uint8_t character, std::uint8_t scan_code) {
+  if (scan_code == scan::none) {
+    return Keystroke{character, scan_code} == platform::ctrl_break_entry ? as_editing(break_input)
+                                                                         : nothing;
+  }
   for (const ScanRange& range : extended_keys)
-    if (scan >= range.first && scan <= range.last) return range.result;
+    if (scan_code >= range.first && scan_code <= range.last) return range.result;
   return nothing;
 }
 

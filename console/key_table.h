@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace console {
 
 enum class KeyKind : std::uint8_t {
@@ -28,7 +30,8 @@ enum class KeyKind : std::uint8_t {
   nothing,       // the keystroke is lost; the pending run waits
 };
 
-// The editing codes. The unassigned ones only beep.
+// The editing codes. The unassigned ones only beep. Right, left, up and down are the codes that
+// move the console's cursor.
 enum EditingCode : std::uint8_t {
   word_left = 0x02,        // Ctrl+B, Ctrl+Left
   break_input = 0x03,      // Ctrl+C, Ctrl+Break
@@ -46,10 +49,10 @@ enum EditingCode : std::uint8_t {
   key_line_toggle = 0x14,  // Ctrl+T
   erase_line = 0x15,       // Ctrl+U, Esc
   unassigned_1a = 0x1A,    // Ctrl+PgDn
-  right = 0x1C,            // Ctrl+\, Right
-  left = 0x1D,             // Ctrl+], Left
-  unassigned_1e = 0x1E,    // Ctrl+6, Up
-  unassigned_1f = 0x1F,    // Ctrl+-, Down
+  right = platform::cursor_right,  // Ctrl+\, Right
+  left = platform::cursor_left,    // Ctrl+], Left
+  up = platform::cursor_up,        // Ctrl+6, Up (unassigned)
+  down = platform::cursor_down,    // Ctrl+-, Down (unassigned)
   delete_character = 0x7F, // Del
 };
 

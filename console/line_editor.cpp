@@ -21,45 +21,6 @@ constexpr std::size_t tab_stop = 8;           // the line's own tab stops: every
 constexpr std::uint8_t blank = 0x20;
 constexpr std::uint8_t prefix_byte = 0xFF;  // echo mode holds it back; the pair 0xFF 0xFF shows it
 
-// What an editing function does to insert mode before it acts: the movements and the ends of the
-// line switch it off, the functions that change the line in place keep it.
-enum class InsertEffect : std::uint8_t {
-  off,     // insert mode is switched off
-  kept,    // insert mode stays as it is
-  toggle,  // insert mode is flipped (the function itself)
-};
-
-struct EditingFunction {
-  std::uint8_t code;    // the editing code
-  InsertEffect effect;  // on insert mode
-};
-
-constexpr EditingFunction editing_functions[] = {
-    {accept, InsertEffect::off},             // Enter
-    {break_input, InsertEffect::off},        // Ctrl+C, Ctrl+Break
-    {erase_line, InsertEffect::off},         // Esc, Ctrl+U
-    {erase_to_end, InsertEffect::off},       // Ctrl+End, Ctrl+E
-    {start_of_line, InsertEffect::off},      // Home, Ctrl+K
-    {end_of_line, InsertEffect::off},        // End, Ctrl+N
-    {left, InsertEffect::off},               // Left, Ctrl+]
-    {right, InsertEffect::off},              // Right, Ctrl+\ (backslash)
-    {word_left, InsertEffect::off},          // Ctrl+Left, Ctrl+B
-    {word_right, InsertEffect::off},         // Ctrl+Right, Ctrl+F
-    {no_function, InsertEffect::off},        // Ctrl+Enter, Ctrl+J
-    {backspace, InsertEffect::kept},         // Backspace
-    {delete_character, InsertEffect::kept},  // Del
-    {tab, InsertEffect::kept},               // Tab
-    {insert_toggle, InsertEffect::toggle},   // Ins, Ctrl+R
-    {key_line_toggle, InsertEffect::kept},   // Ctrl+T
-};
-
-// The unassigned codes (they only beep) keep insert mode.
-InsertEffect insert_effect(std::uint8_t code) {
-  for (const EditingFunction& function : editing_functions)
-    if (function.code == code) return function.effect;
-  return InsertEffect::kept;
-}
-
 bool is_word_character(std::uint8_t byte) {
   return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
          (byte >= 'a' && byte <= 'z');
@@ -216,94 +177,185 @@ platform::Keystroke wait_for_keystroke(const Editor& editor) {
   return *key;
 }
 
+// --- The editing functions ---------------------------------------------------------------------
+// Each one acts on the editor after the pending run has gone into the line (and insert mode has
+// been switched off where its row in the table below says so).
+
+enum class Outcome : std::uint8_t {
+  editing,   // the line is edited further
+  accepted,  // read_line returns the line
+};
+
+Outcome accept_line(Editor&) { return Outcome::accepted; }
+
+Outcome break_off(Editor& editor) {
+  leave_at_end(editor);
+  EchoScope::end();
+  interrupt_program();
+}
+
+// The line becomes empty; its cells become blanks.
+Outcome empty_line(Editor& editor) {
+  const std::size_t old_cursor = editor.cursor;
+  const std::size_t old_length = editor.line.length;
+  editor.line.length = 0;
+  editor.line.bytes[0] = '\0';
+  editor.cursor = 0;
+  redisplay(editor, 0, old_cursor, old_length);
+  return Outcome::editing;
+}
+
+// The line ends at the cursor index; the cursor stays.
+Outcome cut_at_cursor(Editor& editor) {
+  const std::size_t old_length = editor.line.length;
+  editor.line.length = editor.cursor;
+  editor.line.bytes[editor.line.length] = '\0';
+  redisplay(editor, editor.cursor, editor.cursor, old_length);
+  return Outcome::editing;
+}
+
+Outcome go_to_start(Editor& editor) {
+  retreat_to(editor, 0);
+  return Outcome::editing;
+}
+
+Outcome go_to_end(Editor& editor) {
+  advance_to(editor, editor.line.length);
+  return Outcome::editing;
+}
+
+Outcome move_left(Editor& editor) {
+  if (editor.cursor > 0) retreat_to(editor, editor.cursor - 1);
+  return Outcome::editing;
+}
+
+// At the end of the line Right types a blank: appended, or refused when the line is full.
+Outcome move_right(Editor& editor) {
+  if (editor.cursor < editor.line.length) {
+    advance_to(editor, editor.cursor + 1);
+  } else {
+    add_to_run(editor, blank);
+  }
+  return Outcome::editing;
+}
+
+// To the start of this word, or of the word before when the cursor stands at a word's start.
+Outcome move_word_left(Editor& editor) {
+  std::size_t i = editor.cursor;
+  while (i > 0 && !is_word_character(editor.at(i - 1))) --i;
+  while (i > 0 && is_word_character(editor.at(i - 1))) --i;
+  retreat_to(editor, i);
+  return Outcome::editing;
+}
+
+// To the start of the next word, or to the end of the line.
+Outcome move_word_right(Editor& editor) {
+  std::size_t i = editor.cursor;
+  while (i < editor.line.length && is_word_character(editor.at(i))) ++i;
+  while (i < editor.line.length && !is_word_character(editor.at(i))) ++i;
+  advance_to(editor, i);
+  return Outcome::editing;
+}
+
+Outcome do_nothing(Editor&) { return Outcome::editing; }
+
+// Removes the character before the cursor; at index 0 the character under the cursor goes.
+Outcome remove_before_cursor(Editor& editor) {
+  const std::size_t old_cursor = editor.cursor;
+  const std::size_t old_length = editor.line.length;
+  if (editor.cursor > 0) {
+    remove_at(editor.line, editor.cursor - 1);
+    --editor.cursor;
+  } else if (editor.line.length > 0) {
+    remove_at(editor.line, 0);
+  } else {
+    return Outcome::editing;
+  }
+  redisplay(editor, editor.cursor, old_cursor, old_length);
+  return Outcome::editing;
+}
+
+Outcome remove_at_cursor(Editor& editor) {
+  if (editor.cursor < editor.line.length) {
+    const std::size_t old_length = editor.line.length;
+    remove_at(editor.line, editor.cursor);
+    redisplay(editor, editor.cursor, editor.cursor, old_length);
+  }
+  return Outcome::editing;
+}
+
+// Blanks up to the line's next tab stop, as one block.
+Outcome blanks_to_tab_stop(Editor& editor) {
+  static constexpr std::uint8_t blanks[tab_stop] = {blank, blank, blank, blank,
+                                                    blank, blank, blank, blank};
+  put_block(editor, blanks, tab_stop - editor.cursor % tab_stop);
+  return Outcome::editing;
+}
+
+Outcome flip_insert_mode(Editor& editor) {
+  editor.insert_mode = !editor.insert_mode;
+  return Outcome::editing;
+}
+
+Outcome flip_key_line(Editor&) {
+  toggle_key_line();
+  return Outcome::editing;
+}
+
+Outcome refuse(Editor&) {
+  beep();
+  return Outcome::editing;
+}
+
+// What an editing function does to insert mode before it acts: the movements and the ends of the
+// line switch it off, the functions that change the line in place keep it.
+enum class InsertEffect : std::uint8_t {
+  off,     // insert mode is switched off
+  kept,    // insert mode stays as it is
+  toggle,  // insert mode is flipped (by the function itself)
+};
+
+struct EditingFunction {
+  std::uint8_t code;            // the editing code
+  InsertEffect effect;          // on insert mode, before the function acts
+  Outcome (*handler)(Editor&);  // what the function does
+};
+
+// clang-format off
+constexpr EditingFunction editing_functions[] = {
+    {accept,           InsertEffect::off,    accept_line},           // Enter
+    {break_input,      InsertEffect::off,    break_off},             // Ctrl+C, Ctrl+Break
+    {erase_line,       InsertEffect::off,    empty_line},            // Esc, Ctrl+U
+    {erase_to_end,     InsertEffect::off,    cut_at_cursor},         // Ctrl+End, Ctrl+E
+    {start_of_line,    InsertEffect::off,    go_to_start},           // Home, Ctrl+K
+    {end_of_line,      InsertEffect::off,    go_to_end},             // End, Ctrl+N
+    {left,             InsertEffect::off,    move_left},             // Left, Ctrl+]
+    {right,            InsertEffect::off,    move_right},            // Right, Ctrl+\ (backslash)
+    {word_left,        InsertEffect::off,    move_word_left},        // Ctrl+Left, Ctrl+B
+    {word_right,       InsertEffect::off,    move_word_right},       // Ctrl+Right, Ctrl+F
+    {no_function,      InsertEffect::off,    do_nothing},            // Ctrl+Enter, Ctrl+J
+    {backspace,        InsertEffect::kept,   remove_before_cursor},  // Backspace
+    {delete_character, InsertEffect::kept,   remove_at_cursor},      // Del
+    {tab,              InsertEffect::kept,   blanks_to_tab_stop},    // Tab
+    {insert_toggle,    InsertEffect::toggle, flip_insert_mode},      // Ins, Ctrl+R
+    {key_line_toggle,  InsertEffect::kept,   flip_key_line},         // Ctrl+T
+};
+// clang-format on
+
+// Every other code (0x07, 0x0C, 0x1A, up and down) is unassigned: it keeps insert mode and beeps.
+constexpr EditingFunction unassigned{0, InsertEffect::kept, refuse};
+
+const EditingFunction& editing_function(std::uint8_t code) {
+  for (const EditingFunction& function : editing_functions)
+    if (function.code == code) return function;
+  return unassigned;
+}
+
 // Carries out the editing function `code`; true when it accepts the line.
 bool act(Editor& editor, std::uint8_t code) {
-  InputLine& line = editor.line;
-  const std::size_t old_cursor = editor.cursor;
-  const std::size_t old_length = line.length;
-  switch (code) {
-    case accept:
-      return true;
-    case break_input:
-      leave_at_end(editor);
-      EchoScope::end();
-      interrupt_program();
-    case erase_line:
-      line.length = 0;
-      line.bytes[0] = '\0';
-      editor.cursor = 0;
-      redisplay(editor, 0, old_cursor, old_length);
-      return false;
-    case erase_to_end:
-      line.length = editor.cursor;
-      line.bytes[line.length] = '\0';
-      redisplay(editor, editor.cursor, old_cursor, old_length);
-      return false;
-    case start_of_line:
-      retreat_to(editor, 0);
-      return false;
-    case end_of_line:
-      advance_to(editor, line.length);
-      return false;
-    case left:
-      if (editor.cursor > 0) retreat_to(editor, editor.cursor - 1);
-      return false;
-    case right:
-      if (editor.cursor < line.length) {
-        advance_to(editor, editor.cursor + 1);
-      } else {
-        add_to_run(editor, blank);  // typed like a character: appended, or refused when full
-      }
-      return false;
-    case word_left: {
-      std::size_t i = editor.cursor;
-      while (i > 0 && !is_word_character(editor.at(i - 1))) --i;
-      while (i > 0 && is_word_character(editor.at(i - 1))) --i;
-      retreat_to(editor, i);
-      return false;
-    }
-    case word_right: {
-      std::size_t i = editor.cursor;
-      while (i < line.length && is_word_character(editor.at(i))) ++i;
-      while (i < line.length && !is_word_character(editor.at(i))) ++i;
-      advance_to(editor, i);
-      return false;
-    }
-    case no_function:
-      return false;
-    case backspace:
-      if (editor.cursor > 0) {
-        remove_at(line, editor.cursor - 1);
-        --editor.cursor;
-      } else if (line.length > 0) {
-        remove_at(line, 0);  // at index 0 the character under the cursor goes
-      } else {
-        return false;
-      }
-      redisplay(editor, editor.cursor, old_cursor, old_length);
-      return false;
-    case delete_character:
-      if (editor.cursor < line.length) {
-        remove_at(line, editor.cursor);
-        redisplay(editor, editor.cursor, old_cursor, old_length);
-      }
-      return false;
-    case tab: {
-      static constexpr std::uint8_t blanks[tab_stop] = {blank, blank, blank, blank,
-                                                        blank, blank, blank, blank};
-      put_block(editor, blanks, tab_stop - editor.cursor % tab_stop);
-      return false;
-    }
-    case insert_toggle:
-      editor.insert_mode = !editor.insert_mode;
-      return false;
-    case key_line_toggle:
-      toggle_key_line();
-      return false;
-    default:  // the unassigned codes
-      beep();
-      return false;
-  }
+  const EditingFunction& function = editing_function(code);
+  if (function.effect == InsertEffect::off) editor.insert_mode = false;
+  return function.handler(editor) == Outcome::accepted;
 }
 
 // The line end that input_number gives after the line. With standard output redirected and
@@ -373,14 +425,6 @@ InputLine read_line() {
         break;
       case KeyKind::editing:
         insert_run(editor);
-        switch (insert_effect(key.code)) {
-          case InsertEffect::off:
-            editor.insert_mode = false;
-            break;
-          case InsertEffect::kept:
-          case InsertEffect::toggle:  // the function flips it itself
-            break;
-        }
         if (act(editor, key.code)) {
           // Output is routed as usual again from here on, which is how the accepted line reaches
           // a redirected standard output, once.

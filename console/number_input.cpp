@@ -310,6 +310,117 @@ NumberRead read_decimal(std::string_view line, std::size_t start) {
   return number;
 }
 
+// --- The decimal form's lexer, step by step --------------------------------------------------
+
+// Where the decimal lexer stands in the line.
+struct DecimalLexer {
+  std::string_view line;
+  std::size_t at;   // the next byte sought: behind the spaces after the last byte taken
+  std::size_t end;  // behind the last byte taken: where the number ends so far
+
+  unsigned char next() const { return byte_at(line, at); }
+
+  // Takes the byte at `at`: the number now ends behind it, and the next byte is sought behind
+  // the spaces that follow.
+  void take() {
+    end = at + 1;
+    at = skip_blanks(line, at + 1);
+  }
+};
+
+// Step 1: the sign; true when it is "-".
+bool lex_sign(DecimalLexer& lexer) {
+  const unsigned char c = lexer.next();
+  if (c != '+' && c != '-') return false;
+  lexer.take();
+  return c == '-';
+}
+
+// What the mantissa's digits and point were, beyond the token's own fields.
+struct MantissaShape {
+  bool any_digit = false;                // at least one digit
+  bool point = false;                    // a point was read among the digits
+  std::int64_t digits_before_point = 0;  // digits before the point (all, without one)
+  std::int64_t leading_zeros = 0;        // zeros before the first nonzero digit, on both sides
+  int kept = 0;                          // significant digits kept in M, at most 18
+};
+
+// One digit of the mantissa: into M while fewer than 18 significant digits are kept (later ones
+// are dropped, not rounded), and into the integer value of the suffix rules.
+void add_mantissa_digit(detail::DecimalToken& token, MantissaShape& shape, unsigned digit) {
+  shape.any_digit = true;
+  if (!shape.point) ++shape.digits_before_point;
+  if (token.all_zero && digit == 0) {
+    ++shape.leading_zeros;
+  } else {
+    token.all_zero = false;
+    if (shape.kept < significant_digits) {
+      token.mantissa = token.mantissa * 10 + digit;
+      ++shape.kept;
+    }
+  }
+  token.integer_magnitude =
+      saturated_append(token.integer_magnitude, 10, digit, integer_saturation);
+}
+
+// Step 2: the mantissa. A second point ends it; it belongs to it only when no digit came before
+// it ("1.2.3" leaves ".3", ".." is read whole).
+MantissaShape lex_mantissa(DecimalLexer& lexer, detail::DecimalToken& token) {
+  MantissaShape shape;
+  for (;;) {
+    const unsigned char c = lexer.next();
+    if (is_decimal_digit(c)) {
+      add_mantissa_digit(token, shape, static_cast<unsigned>(c - '0'));
+      lexer.take();
+    } else if (c == '.' && !shape.point) {
+      shape.point = true;
+      lexer.take();
+    } else if (c == '.' && !shape.any_digit) {
+      lexer.take();
+      return shape;
+    } else {
+      return shape;
+    }
+  }
+}
+
+// The exponent as typed.
+struct TypedExponent {
+  bool letter = false;       // an exponent letter was read
+  bool negative = false;     // its sign was "-"
+  std::uint64_t digits = 0;  // its digits, saturated at 32767
+};
+
+// Step 3: the exponent, its digits possibly missing. A sign without the letter is no exponent
+// and is left for what follows ("1+2").
+TypedExponent lex_exponent(DecimalLexer& lexer) {
+  TypedExponent exponent;
+  unsigned char c = lexer.next();
+  if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return exponent;
+  exponent.letter = true;
+  lexer.take();
+  c = lexer.next();
+  if (c == '+' || c == '-') {
+    exponent.negative = c == '-';
+    lexer.take();
+  }
+  for (c = lexer.next(); is_decimal_digit(c); c = lexer.next()) {
+    exponent.digits = saturated_append(exponent.digits, 10, static_cast<unsigned>(c - '0'),
+                                       largest_exponent_digits);
+    lexer.take();
+  }
+  return exponent;
+}
+
+// Step 4: E, with M x 10^E the typed value, computed in a wide integer. A typed exponent near the
+// 32767 limit plus the digit counts would not fit 16 bits; it is limited to -346..314 only by
+// the caller.
+std::int64_t decimal_exponent(const MantissaShape& mantissa, const TypedExponent& exponent) {
+  const auto typed = static_cast<std::int64_t>(exponent.digits);
+  return (exponent.negative ? -typed : typed) + mantissa.digits_before_point -
+         mantissa.leading_zeros - significant_digits;
+}
+
 }  // namespace
 
 namespace detail {
@@ -322,91 +433,19 @@ int power_table_exponent(int entry) {
 }
 
 DecimalToken lex_decimal(std::string_view line, std::size_t start) {
+  DecimalLexer lexer{line, skip_blanks(line, start), start};
   DecimalToken token;
-  token.end = start;
-  std::size_t at = skip_blanks(line, start);
-  // Consumes the byte at `at`: the number now ends behind it, and the next byte is sought
-  // behind the spaces that follow.
-  const auto take = [&] {
-    token.end = at + 1;
-    at = skip_blanks(line, at + 1);
-  };
-
-  // Step 1: the sign.
-  unsigned char c = byte_at(line, at);
-  if (c == '+' || c == '-') {
-    token.negative = c == '-';
-    take();
-  }
-
-  // Step 2: the mantissa. A second point ends it; it belongs to it only when no digit came
-  // before it ("1.2.3" leaves ".3", ".." is read whole).
-  bool any_digit = false;
-  bool point = false;
-  std::int64_t digits_before_point = 0;
-  std::int64_t leading_zeros = 0;  // zeros before the first nonzero digit, on both sides
-  int kept = 0;                    // significant digits in the mantissa so far
-  for (;;) {
-    c = byte_at(line, at);
-    if (is_decimal_digit(c)) {
-      const auto digit = static_cast<unsigned>(c - '0');
-      any_digit = true;
-      if (!point) ++digits_before_point;
-      if (token.all_zero && digit == 0) {
-        ++leading_zeros;
-      } else {
-        token.all_zero = false;
-        if (kept < significant_digits) {  // later digits are dropped, not rounded
-          token.mantissa = token.mantissa * 10 + digit;
-          ++kept;
-        }
-      }
-      token.integer_magnitude =
-          saturated_append(token.integer_magnitude, 10, digit, integer_saturation);
-      take();
-    } else if (c == '.' && !point) {
-      point = true;
-      take();
-    } else if (c == '.' && !any_digit) {
-      take();
-      break;
-    } else {
-      break;
-    }
-  }
-
-  // Step 3: the exponent, its digits possibly missing. A sign without the letter is no
-  // exponent and is left for what follows ("1+2").
-  bool exponent_letter = false;
-  bool exponent_negative = false;
-  std::uint64_t exponent_digits = 0;
-  c = byte_at(line, at);
-  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-    exponent_letter = true;
-    take();
-    c = byte_at(line, at);
-    if (c == '+' || c == '-') {
-      exponent_negative = c == '-';
-      take();
-    }
-    for (c = byte_at(line, at); is_decimal_digit(c); c = byte_at(line, at)) {
-      exponent_digits = saturated_append(exponent_digits, 10, static_cast<unsigned>(c - '0'),
-                                         largest_exponent_digits);
-      take();
-    }
-  }
-
-  token.integer_syntax = any_digit && !point && !exponent_letter;
+  token.negative = lex_sign(lexer);
+  const MantissaShape mantissa = lex_mantissa(lexer, token);
+  const TypedExponent exponent = lex_exponent(lexer);
+  token.end = lexer.end;
+  token.integer_syntax = mantissa.any_digit && !mantissa.point && !exponent.letter;
   if (token.all_zero) {
     token.mantissa = 0;
     return token;
   }
-  for (; kept < significant_digits; ++kept) token.mantissa *= 10;
-  // Step 4: E, computed in a wide integer. A typed exponent near the 32767 limit plus the
-  // digit counts would not fit 16 bits; it is limited to -346..314 only by the caller.
-  const auto typed_exponent = static_cast<std::int64_t>(exponent_digits);
-  token.exponent = (exponent_negative ? -typed_exponent : typed_exponent) + digits_before_point -
-                   leading_zeros - significant_digits;
+  for (int kept = mantissa.kept; kept < significant_digits; ++kept) token.mantissa *= 10;
+  token.exponent = decimal_exponent(mantissa, exponent);
   return token;
 }
 

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cassert>
 
+#include "console/float_bits.h"
+
 namespace console {
 
 namespace {
@@ -105,16 +107,14 @@ void NumberText::push(char c) {
 // --- Decimal forms -------------------------------------------------------------------------
 
 DecimalForm to_decimal(float value) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  const bool negative = (bits >> 31) != 0;
-  const std::uint32_t biased = (bits >> 23) & 0xFF;
-  const std::uint32_t fraction = bits & 0x7FFFFF;
-  assert(biased != 0xFF && "to_decimal needs a finite value");
-  if (biased == 0 && fraction == 0) return zero_form(false);
+  const Binary32 fields = binary32_fields(value);
+  const bool negative = fields.negative();
+  assert(fields.is_finite() && "to_decimal needs a finite value");
+  if (fields.is_zero()) return zero_form(false);
 
   // The magnitude is significand x 2^binary_exponent exactly.
-  std::uint32_t significand = biased == 0 ? fraction : (fraction | 0x800000);
-  int binary_exponent = (biased == 0 ? 1 : static_cast<int>(biased)) - 150;
+  std::uint32_t significand = fields.significand();
+  int binary_exponent = fields.lsb_exponent();
   const int trailing = std::countr_zero(significand);
   significand >>= trailing;
   binary_exponent += trailing;

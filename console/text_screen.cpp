@@ -111,10 +111,10 @@ bool is_control(std::uint8_t byte) {
     case 0x0B:
     case 0x0C:
     case 0x0D:
-    case 0x1C:
-    case 0x1D:
-    case 0x1E:
-    case 0x1F:
+    case platform::cursor_right:
+    case platform::cursor_left:
+    case platform::cursor_up:
+    case platform::cursor_down:
       return true;
     default:
       return false;
@@ -168,7 +168,8 @@ bool control(std::uint8_t byte, bool echo) {
       s.row = 1;
       s.column = 1;
       break;
-    case 0x1C:  // right; from column W to the next row, except on the window's bottom row
+    case platform::cursor_right:
+      // From column W to the next row, except on the window's bottom row.
       if (s.column < s.width) {
         ++s.column;
       } else if (s.row < window_bottom) {
@@ -178,7 +179,8 @@ bool control(std::uint8_t byte, bool echo) {
         s.column = s.width;
       }
       break;
-    case 0x1D:  // left; from column 1 to column W of the row above, except on row 1
+    case platform::cursor_left:
+      // From column 1 to column W of the row above, except on row 1.
       if (s.column > 1) {
         --s.column;
       } else if (s.row > 1) {
@@ -186,10 +188,10 @@ bool control(std::uint8_t byte, bool echo) {
         s.column = s.width;
       }
       break;
-    case 0x1E:
+    case platform::cursor_up:
       if (s.row > 1) --s.row;
       break;
-    case 0x1F:
+    case platform::cursor_down:
       if (s.row < window_bottom) ++s.row;
       break;
     case 0x08:  // echo mode: one column left, not past column 1, and that cell blanked

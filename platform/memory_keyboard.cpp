@@ -8,66 +8,69 @@ namespace platform {
 
 namespace {
 
+namespace scan = platform::scan;
+
 struct NamedKey {
   std::string_view name;  // as written between braces
   Keystroke key;          // character code, scan code
 };
 
 // The keys with a name of their own, as the PC keyboard service reports them.
+// clang-format off
 constexpr NamedKey named_keys[] = {
-    {"Enter", {0x0D, 0x1C}},           // Enter
-    {"Ctrl+Enter", {0x0A, 0x1C}},      // Ctrl+Enter
-    {"Esc", {0x1B, 0x01}},             // Esc
-    {"Backspace", {0x08, 0x0E}},       // Backspace
-    {"Ctrl+Backspace", {0x7F, 0x0E}},  // Ctrl+Backspace
-    {"Tab", {0x09, 0x0F}},             // Tab
-    {"Shift+Tab", {0x00, 0x0F}},       // Shift+Tab
-    {"Home", {0x00, 0x47}},            // Home
-    {"Up", {0x00, 0x48}},              // Up
-    {"PgUp", {0x00, 0x49}},            // PgUp
-    {"Left", {0x00, 0x4B}},            // Left
-    {"Right", {0x00, 0x4D}},           // Right
-    {"End", {0x00, 0x4F}},             // End
-    {"Down", {0x00, 0x50}},            // Down
-    {"PgDn", {0x00, 0x51}},            // PgDn
-    {"Ins", {0x00, 0x52}},             // Ins
-    {"Del", {0x00, 0x53}},             // Del
-    {"Ctrl+PrtSc", {0x00, 0x72}},      // Ctrl+PrtSc
-    {"Ctrl+Left", {0x00, 0x73}},       // Ctrl+Left
-    {"Ctrl+Right", {0x00, 0x74}},      // Ctrl+Right
-    {"Ctrl+End", {0x00, 0x75}},        // Ctrl+End
-    {"Ctrl+PgDn", {0x00, 0x76}},       // Ctrl+PgDn
-    {"Ctrl+Home", {0x00, 0x77}},       // Ctrl+Home
-    {"Ctrl+PgUp", {0x00, 0x84}},       // Ctrl+PgUp
-    {"Ctrl+Break", {0x00, 0x00}},      // the break entry
-    {"Ctrl+2", {0x00, 0x03}},          // Ctrl+2
-    {"Ctrl+6", {0x1E, 0x07}},          // Ctrl+6
-    {"Ctrl+-", {0x1F, 0x0C}},          // Ctrl+-
-    {"Ctrl+\\", {0x1C, 0x2B}},         // Ctrl+backslash
-    {"Ctrl+]", {0x1D, 0x1B}},          // Ctrl+]
-    {"Alt+-", {0x00, 0x82}},           // Alt+-
-    {"Alt+=", {0x00, 0x83}},           // Alt+=
+    {"Enter",          {0x0D, scan::enter}},
+    {"Ctrl+Enter",     {0x0A, scan::enter}},
+    {"Esc",            {0x1B, scan::esc}},
+    {"Backspace",      {0x08, scan::backspace}},
+    {"Ctrl+Backspace", {0x7F, scan::backspace}},
+    {"Tab",            {0x09, scan::tab}},
+    {"Shift+Tab",      {0x00, scan::tab}},
+    {"Home",           {0x00, scan::home}},
+    {"Up",             {0x00, scan::up}},
+    {"PgUp",           {0x00, scan::page_up}},
+    {"Left",           {0x00, scan::left}},
+    {"Right",          {0x00, scan::right}},
+    {"End",            {0x00, scan::end}},
+    {"Down",           {0x00, scan::down}},
+    {"PgDn",           {0x00, scan::page_down}},
+    {"Ins",            {0x00, scan::insert}},
+    {"Del",            {0x00, scan::del}},
+    {"Ctrl+PrtSc",     {0x00, scan::ctrl_print_screen}},
+    {"Ctrl+Left",      {0x00, scan::ctrl_left}},
+    {"Ctrl+Right",     {0x00, scan::ctrl_right}},
+    {"Ctrl+End",       {0x00, scan::ctrl_end}},
+    {"Ctrl+PgDn",      {0x00, scan::ctrl_page_down}},
+    {"Ctrl+Home",      {0x00, scan::ctrl_home}},
+    {"Ctrl+PgUp",      {0x00, scan::ctrl_page_up}},
+    {"Ctrl+Break",     ctrl_break_entry},
+    {"Ctrl+2",         {0x00, scan::key_2}},
+    {"Ctrl+6",         {cursor_up, scan::key_6}},
+    {"Ctrl+-",         {cursor_down, scan::minus}},
+    {"Ctrl+\\",        {cursor_right, scan::backslash}},
+    {"Ctrl+]",         {cursor_left, scan::right_bracket}},
+    {"Alt+-",          {0x00, scan::alt_minus}},
+    {"Alt+=",          {0x00, scan::alt_equals}},
 };
+// clang-format on
 
 // The scan codes of the letter keys A to Z.
 constexpr std::uint8_t letter_scans[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,  // A B C D E F G H I
-    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,  // J K L M N O P Q R
-    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,        // S T U V W X Y Z
+    scan::a, scan::b, scan::c, scan::d, scan::e, scan::f, scan::g, scan::h, scan::i,
+    scan::j, scan::k, scan::l, scan::m, scan::n, scan::o, scan::p, scan::q, scan::r,
+    scan::s, scan::t, scan::u, scan::v, scan::w, scan::x, scan::y, scan::z,
 };
 
-// Scan codes of F1 to F12: plain, with Shift, with Ctrl, with Alt.
-struct FunctionKeyScans {
-  std::uint8_t first_ten;  // scan code of F1; F2 to F10 follow
-  std::uint8_t f11;        // scan code of F11; F12 follows
+// The prefixes of the function-key names ("Shift+F1") and the key they stand for.
+struct FunctionPrefix {
+  std::string_view prefix;  // before "F1" .. "F12"
+  scan::Held held;          // the key held with the function key
 };
-constexpr FunctionKeyScans function_scans[] = {
-    {0x3B, 0x85},  // F1 .. F12
-    {0x54, 0x87},  // Shift+F1 .. Shift+F12
-    {0x5E, 0x89},  // Ctrl+F1 .. Ctrl+F12
-    {0x68, 0x8B},  // Alt+F1 .. Alt+F12
+constexpr FunctionPrefix function_prefixes[] = {
+    {"", scan::Held::nothing},
+    {"Shift+", scan::Held::shift},
+    {"Ctrl+", scan::Held::ctrl},
+    {"Alt+", scan::Held::alt},
 };
-constexpr std::string_view function_prefixes[] = {"", "Shift+", "Ctrl+", "Alt+"};
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -88,15 +91,11 @@ std::optional<Keystroke> raw_keystroke(std::string_view name) {
 }
 
 std::optional<Keystroke> function_key(std::string_view name) {
-  for (std::size_t i = 0; i < std::size(function_prefixes); ++i) {
-    const std::string_view prefix = function_prefixes[i];
-    if (name.substr(0, prefix.size()) != prefix) continue;
-    const std::string_view rest = name.substr(prefix.size());
+  for (const FunctionPrefix& p : function_prefixes) {
+    if (name.substr(0, p.prefix.size()) != p.prefix) continue;
+    const std::string_view rest = name.substr(p.prefix.size());
     for (int k = 1; k <= 12; ++k) {
-      if (rest != "F" + std::to_string(k)) continue;
-      const FunctionKeyScans scans = function_scans[i];
-      const int scan = k <= 10 ? scans.first_ten + k - 1 : scans.f11 + k - 11;
-      return Keystroke{0x00, static_cast<std::uint8_t>(scan)};
+      if (rest == "F" + std::to_string(k)) return Keystroke{0x00, scan::function_key(k, p.held)};
     }
   }
   return std::nullopt;
@@ -110,13 +109,13 @@ std::optional<Keystroke> letter_key(std::string_view name) {
   if (rest.size() != 1) return std::nullopt;
   const char c = rest[0];
   if (c >= 'A' && c <= 'Z') {
-    const std::uint8_t scan = letter_scans[c - 'A'];
-    return ctrl ? Keystroke{static_cast<std::uint8_t>(c - 'A' + 1), scan} : Keystroke{0x00, scan};
+    const std::uint8_t code = letter_scans[c - 'A'];
+    return ctrl ? Keystroke{static_cast<std::uint8_t>(c - 'A' + 1), code} : Keystroke{0x00, code};
   }
   if (alt && c >= '0' && c <= '9') {
-    // Alt+1 .. Alt+9 are 0x78 .. 0x80, Alt+0 is 0x81.
-    const int scan = c == '0' ? 0x81 : 0x78 + (c - '1');
-    return Keystroke{0x00, static_cast<std::uint8_t>(scan)};
+    // Alt+1 to Alt+9 follow each other; Alt+0 comes after Alt+9.
+    const int code = c == '0' ? scan::alt_0 : scan::alt_1 + (c - '1');
+    return Keystroke{0x00, static_cast<std::uint8_t>(code)};
   }
   return std::nullopt;
 }

@@ -8,7 +8,10 @@ std::optional<std::uint8_t> MemorySystem::read_stdin_byte() {
 }
 
 void MemorySystem::write_stdout(const std::uint8_t* bytes, std::size_t count) {
-  if (fail_writes) return;
+  if (fail_writes) {
+    writes_failed = true;
+    return;
+  }
   stdout_bytes.append(reinterpret_cast<const char*>(bytes), count);
 }
 

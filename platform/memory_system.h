@@ -17,6 +17,7 @@ class MemorySystem final : public System {
   bool stdout_is_console() override { return stdout_console; }
   std::optional<std::uint8_t> read_stdin_byte() override;
   void write_stdout(const std::uint8_t* bytes, std::size_t count) override;
+  bool stdout_failed() const override { return writes_failed; }
   bool ctrl_c_checking() override { return ctrl_c; }
   void set_ctrl_c_checking(bool on) override;
   void pause() override;
@@ -29,9 +30,10 @@ class MemorySystem final : public System {
   bool fail_writes = false;    // every write to standard output fails (and is ignored)
 
   // Read by the test.
-  std::string stdout_bytes;  // everything written to standard output
-  int ctrl_c_changes = 0;    // calls of set_ctrl_c_checking
-  int pauses = 0;            // calls of pause
+  std::string stdout_bytes;    // everything written to standard output
+  bool writes_failed = false;  // a write was attempted while fail_writes was set
+  int ctrl_c_changes = 0;      // calls of set_ctrl_c_checking
+  int pauses = 0;              // calls of pause
 
   // Called by pause(), so that a test can type keys "during" the pause.
   std::function<void()> on_pause;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/pc_keys.h"
+
 namespace platform {
 
 // One character cell of the text display: a code page 437 byte and its attribute
@@ -71,13 +73,17 @@ class Display {
   virtual void flush() = 0;
 };
 
-// A keystroke as the PC keyboard service reports it: a character code and a scan code.
-// A character code of 0 marks an extended key; the pair (0, 0) is Ctrl+Break.
+// A keystroke as the PC keyboard service reports it: a character code and a scan code (named in
+// platform/pc_keys.h). A character code of 0 marks an extended key.
 struct Keystroke {
   std::uint8_t character = 0;  // character code
   std::uint8_t scan = 0;       // scan code
   friend bool operator==(const Keystroke&, const Keystroke&) = default;
 };
+
+// The entry Ctrl+Break leaves in the keyboard buffer; a keyboard without that key sends it for
+// whatever stands in for it.
+inline constexpr Keystroke ctrl_break_entry{0, scan::none};
 
 // The keyboard buffer.
 class Keyboard {
@@ -117,8 +123,17 @@ class System {
   // never ends the process.
   virtual void write_stdout(const std::uint8_t* bytes, std::size_t count) = 0;
 
-  // The operating system's Ctrl+C checking: on, Ctrl+C interrupts the process; off, it reaches
-  // the program as the keystroke code 3.
+  // Whether a write to standard output has failed since the start, so that the bytes of that
+  // write and of later ones may be lost: a writer with nothing else to do can stop. An
+  // implementation that cannot tell says false.
+  virtual bool stdout_failed() const { return false; }
+
+  // The operating system's Ctrl+C checking: on, a Ctrl+C typed at the console interrupts the
+  // process in the platform's own way (a terminal's interrupt signal, a console's control
+  // handler); off, it reaches the program as the keystroke code 3. The console reads it at
+  // start-up, switches it off for the run and puts back what it read at every end. Where the
+  // platform has no such check (Ctrl+C can only arrive as a key), there is nothing to switch:
+  // the value read means nothing and setting it does nothing.
   virtual bool ctrl_c_checking() = 0;
   virtual void set_ctrl_c_checking(bool on) = 0;
 

@@ -2,12 +2,13 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <thread>
+
+#include "platform/terminal_session.h"
 
 namespace platform {
 
@@ -32,28 +33,20 @@ void wait_until_ready(int fd, short events) {
   }
 }
 
-bool get_modes(int fd, termios& modes) {
-  while (::tcgetattr(fd, &modes) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
-
-void set_modes(int fd, const termios& modes) {
-  while (::tcsetattr(fd, TCSANOW, &modes) != 0 && errno == EINTR) {
-  }
-}
-
 }  // namespace
 
-PosixSystem::PosixSystem() : PosixSystem(STDIN_FILENO, STDOUT_FILENO) {}
+PosixSystem::PosixSystem(TerminalSession* session)
+    : PosixSystem(STDIN_FILENO, STDOUT_FILENO, session) {}
 
-PosixSystem::PosixSystem(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
+PosixSystem::PosixSystem(int input_fd, int output_fd, TerminalSession* session)
+    : input_fd_(input_fd), output_fd_(output_fd), session_(session) {
   ignore_sigpipe();
 }
 
-bool PosixSystem::stdin_is_console() { return ::isatty(input_fd_) == 1; }
-bool PosixSystem::stdout_is_console() { return ::isatty(output_fd_) == 1; }
+bool PosixSystem::stdin_is_console() { return shows_screen() && ::isatty(input_fd_) == 1; }
+bool PosixSystem::stdout_is_console() { return shows_screen() && ::isatty(output_fd_) == 1; }
+
+bool PosixSystem::shows_screen() const { return session_ == nullptr || session_->shows_screen(); }
 
 std::optional<std::uint8_t> PosixSystem::read_stdin_byte() {
   for (;;) {
@@ -80,36 +73,16 @@ void PosixSystem::write_stdout(const std::uint8_t* bytes, std::size_t count) {
     } else if (n < 0 && would_block(errno)) {
       wait_until_ready(output_fd_, POLLOUT);
     } else {
+      stdout_failed_ = true;
       return;
     }
   }
 }
 
-int PosixSystem::terminal_fd() const {
-  if (::isatty(input_fd_) == 1) return input_fd_;
-  if (::isatty(output_fd_) == 1) return output_fd_;
-  return -1;
-}
-
-bool PosixSystem::ctrl_c_checking() {
-  const int fd = terminal_fd();
-  termios modes;
-  if (fd < 0 || !get_modes(fd, modes)) return true;
-  return (modes.c_lflag & ISIG) != 0;
-}
+bool PosixSystem::ctrl_c_checking() { return session_ == nullptr || session_->ctrl_c_checking(); }
 
 void PosixSystem::set_ctrl_c_checking(bool on) {
-  const int fd = terminal_fd();
-  termios modes;
-  if (fd < 0 || !get_modes(fd, modes)) return;
-  const bool is_on = (modes.c_lflag & ISIG) != 0;
-  if (is_on == on) return;
-  if (on) {
-    modes.c_lflag |= ISIG;
-  } else {
-    modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-  }
-  set_modes(fd, modes);
+  if (session_ != nullptr) session_->set_ctrl_c_checking(on);
 }
 
 void PosixSystem::pause() {

@@ -1,19 +1,14 @@
 // The operating-system services on a POSIX system.
 //
 // The console is a terminal: standard input and standard output count as the console when they
-// are terminals (isatty).
+// are terminals (isatty) that can show the screen. On a terminal that cannot (the session was
+// told so: TERM unset, empty or "dumb") neither stream is the console, and standard output takes
+// the screen text as a file would.
 //
-// The Ctrl+C checking is the terminal's interrupt-character handling, the ISIG bit of its local
-// modes: on, a typed Ctrl+C makes the terminal send SIGINT; off, the key reaches the program as
-// the byte 3. The terminal is the first of standard input and standard output that is one; with
-// neither a terminal there is nothing to check and both calls do nothing (the checking reads as
-// on). Only the ISIG bit is read and changed, each time on the modes the terminal has at that
-// moment (tcgetattr, then tcsetattr with TCSANOW, so type-ahead survives). The terminal session's
-// raw mode, which clears ISIG among other bits, and this flag therefore never undo each other's
-// other settings. Saved at start-up and restored at every end inside the terminal session's own
-// save and restore, the flag leaves the terminal as the session found it; the session saves the
-// modes of the terminal of standard output too when it reads no keys, so that an end by a signal
-// puts the checking back there as well.
+// The Ctrl+C checking belongs to the terminal session (the terminal's interrupt character,
+// platform/terminal_session.h): these services ask the session they were given. Without one (a
+// tool that makes no session) there is no checking to switch: it reads as on and switching it
+// does nothing.
 //
 // Writing never ends the process: the constructor ignores SIGPIPE for the whole process, so that
 // a write into a pipe whose reader has gone fails with EPIPE, and such a failure is ignored.
@@ -23,14 +18,17 @@
 
 namespace platform {
 
+class TerminalSession;
+
 class PosixSystem final : public System {
  public:
-  // The services on standard input (descriptor 0) and standard output (descriptor 1).
-  PosixSystem();
+  // The services on standard input (descriptor 0) and standard output (descriptor 1), with the
+  // Ctrl+C checking of `session` (nullptr: none). The session outlives the services.
+  explicit PosixSystem(TerminalSession* session = nullptr);
 
   // The same services on other descriptors, for tests (pipes, a pseudo-terminal). The
   // descriptors stay open and are not closed here.
-  PosixSystem(int input_fd, int output_fd);
+  PosixSystem(int input_fd, int output_fd, TerminalSession* session = nullptr);
 
   bool stdin_is_console() override;
   bool stdout_is_console() override;
@@ -40,20 +38,24 @@ class PosixSystem final : public System {
   std::optional<std::uint8_t> read_stdin_byte() override;
 
   // Writes every byte, repeating interrupted and partial writes; on a descriptor left non-blocking
-  // it waits until it can write. A failed write (EPIPE, ENOSPC, EIO) drops the rest silently.
+  // it waits until it can write. A failed write (EPIPE, ENOSPC, EIO) drops the rest silently, and
+  // stdout_failed says so from then on.
   void write_stdout(const std::uint8_t* bytes, std::size_t count) override;
+  bool stdout_failed() const override { return stdout_failed_; }
 
-  bool ctrl_c_checking() override;
-  void set_ctrl_c_checking(bool on) override;
+  bool ctrl_c_checking() override;             // the session's; on without a session
+  void set_ctrl_c_checking(bool on) override;  // the session's; nothing without one
 
   // Sleeps 100 ms, the whole of it even when a signal arrives meanwhile.
   void pause() override;
 
  private:
-  int terminal_fd() const;  // the terminal whose ISIG bit is the checking, or -1
+  bool shows_screen() const;  // the terminal, if there is one, can show the screen
 
-  int input_fd_;   // standard input
-  int output_fd_;  // standard output
+  int input_fd_;                // standard input
+  int output_fd_;               // standard output
+  TerminalSession* session_;    // owns the Ctrl+C checking, or nullptr
+  bool stdout_failed_ = false;  // a write to standard output has failed
 };
 
 }  // namespace platform

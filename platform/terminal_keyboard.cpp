@@ -21,7 +21,7 @@ Milliseconds now() {
 
 TerminalKeyboard::TerminalKeyboard(TerminalSession& session, Milliseconds escape_wait)
     : session_(session), decoder_(escape_wait) {
-  session_.set_interrupt_handler([this] { put(Keystroke{0, 0}); });
+  session_.set_interrupt_handler([this] { put(ctrl_break_entry); });
 }
 
 TerminalKeyboard::~TerminalKeyboard() { session_.set_interrupt_handler(nullptr); }
@@ -44,7 +44,7 @@ void TerminalKeyboard::wait_for_key() {
     pump(0);
     if (!buffer_.empty()) return;
     if (!can_read() && !decoder_.deadline()) {
-      put(Keystroke{0, 0});  // no key can come
+      put(ctrl_break_entry);  // no key can come
       return;
     }
     pump(-1);

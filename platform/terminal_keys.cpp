@@ -9,6 +9,8 @@ namespace platform {
 
 namespace {
 
+namespace scan = platform::scan;
+
 // --- The PC keys ------------------------------------------------------------------------------
 
 // The keys that terminals send as escape sequences.
@@ -27,31 +29,46 @@ struct PcKeyCodes {
   Keystroke plain, shift, ctrl, alt;
 };
 
+// An extended key: character code 0 and each scan code.
+constexpr PcKeyCodes extended(PcKey key, std::uint8_t plain, std::uint8_t shift, std::uint8_t ctrl,
+                              std::uint8_t alt) {
+  return {key, {0, plain}, {0, shift}, {0, ctrl}, {0, alt}};
+}
+
+// Function key F`number`.
+constexpr PcKeyCodes function(PcKey key, int number) {
+  using scan::Held;
+  return extended(key, scan::function_key(number, Held::nothing),
+                  scan::function_key(number, Held::shift), scan::function_key(number, Held::ctrl),
+                  scan::function_key(number, Held::alt));
+}
+
 constexpr std::array<PcKeyCodes, static_cast<std::size_t>(PcKey::count)> pc_key_codes = {{
-    {PcKey::up,        {0, 0x48}, {0, 0x48}, {0, 0x8D}, {0, 0x98}},  // Up
-    {PcKey::down,      {0, 0x50}, {0, 0x50}, {0, 0x91}, {0, 0xA0}},  // Down
-    {PcKey::left,      {0, 0x4B}, {0, 0x4B}, {0, 0x73}, {0, 0x9B}},  // Left
-    {PcKey::right,     {0, 0x4D}, {0, 0x4D}, {0, 0x74}, {0, 0x9D}},  // Right
-    {PcKey::home,      {0, 0x47}, {0, 0x47}, {0, 0x77}, {0, 0x97}},  // Home
-    {PcKey::end,       {0, 0x4F}, {0, 0x4F}, {0, 0x75}, {0, 0x9F}},  // End
-    {PcKey::page_up,   {0, 0x49}, {0, 0x49}, {0, 0x84}, {0, 0x99}},  // PgUp
-    {PcKey::page_down, {0, 0x51}, {0, 0x51}, {0, 0x76}, {0, 0xA1}},  // PgDn
-    {PcKey::insert,    {0, 0x52}, {0, 0x52}, {0, 0x92}, {0, 0xA2}},  // Ins
-    {PcKey::del,       {0, 0x53}, {0, 0x53}, {0, 0x93}, {0, 0xA3}},  // Del
-    {PcKey::f1,        {0, 0x3B}, {0, 0x54}, {0, 0x5E}, {0, 0x68}},  // F1
-    {PcKey::f2,        {0, 0x3C}, {0, 0x55}, {0, 0x5F}, {0, 0x69}},  // F2
-    {PcKey::f3,        {0, 0x3D}, {0, 0x56}, {0, 0x60}, {0, 0x6A}},  // F3
-    {PcKey::f4,        {0, 0x3E}, {0, 0x57}, {0, 0x61}, {0, 0x6B}},  // F4
-    {PcKey::f5,        {0, 0x3F}, {0, 0x58}, {0, 0x62}, {0, 0x6C}},  // F5
-    {PcKey::f6,        {0, 0x40}, {0, 0x59}, {0, 0x63}, {0, 0x6D}},  // F6
-    {PcKey::f7,        {0, 0x41}, {0, 0x5A}, {0, 0x64}, {0, 0x6E}},  // F7
-    {PcKey::f8,        {0, 0x42}, {0, 0x5B}, {0, 0x65}, {0, 0x6F}},  // F8
-    {PcKey::f9,        {0, 0x43}, {0, 0x5C}, {0, 0x66}, {0, 0x70}},  // F9
-    {PcKey::f10,       {0, 0x44}, {0, 0x5D}, {0, 0x67}, {0, 0x71}},  // F10
-    {PcKey::f11,       {0, 0x85}, {0, 0x87}, {0, 0x89}, {0, 0x8B}},  // F11
-    {PcKey::f12,       {0, 0x86}, {0, 0x88}, {0, 0x8A}, {0, 0x8C}},  // F12
-    {PcKey::shift_tab, {0, 0x0F}, {0, 0x0F}, {0, 0x0F}, {0, 0x0F}},  // Shift+Tab
-    {PcKey::esc,       {0x1B, 0x01}, {0x1B, 0x01}, {0x1B, 0x01}, {0, 0x01}},  // Esc
+    extended(PcKey::up, scan::up, scan::up, scan::ctrl_up, scan::alt_up),
+    extended(PcKey::down, scan::down, scan::down, scan::ctrl_down, scan::alt_down),
+    extended(PcKey::left, scan::left, scan::left, scan::ctrl_left, scan::alt_left),
+    extended(PcKey::right, scan::right, scan::right, scan::ctrl_right, scan::alt_right),
+    extended(PcKey::home, scan::home, scan::home, scan::ctrl_home, scan::alt_home),
+    extended(PcKey::end, scan::end, scan::end, scan::ctrl_end, scan::alt_end),
+    extended(PcKey::page_up, scan::page_up, scan::page_up, scan::ctrl_page_up, scan::alt_page_up),
+    extended(PcKey::page_down, scan::page_down, scan::page_down, scan::ctrl_page_down,
+             scan::alt_page_down),
+    extended(PcKey::insert, scan::insert, scan::insert, scan::ctrl_insert, scan::alt_insert),
+    extended(PcKey::del, scan::del, scan::del, scan::ctrl_del, scan::alt_del),
+    function(PcKey::f1, 1),
+    function(PcKey::f2, 2),
+    function(PcKey::f3, 3),
+    function(PcKey::f4, 4),
+    function(PcKey::f5, 5),
+    function(PcKey::f6, 6),
+    function(PcKey::f7, 7),
+    function(PcKey::f8, 8),
+    function(PcKey::f9, 9),
+    function(PcKey::f10, 10),
+    function(PcKey::f11, 11),
+    function(PcKey::f12, 12),
+    extended(PcKey::shift_tab, scan::tab, scan::tab, scan::tab, scan::tab),
+    {PcKey::esc, {0x1B, scan::esc}, {0x1B, scan::esc}, {0x1B, scan::esc}, {0, scan::esc}},
 }};
 
 // --- The terminal's sequences ------------------------------------------------------------------
@@ -166,20 +183,29 @@ struct KeyCap {
   std::uint8_t scan;
 };
 
+// clang-format off
 constexpr KeyCap key_caps[] = {
-    {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05},  // digit row
-    {'5', '%', 0x06}, {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09},  //
-    {'9', '(', 0x0A}, {'0', ')', 0x0B}, {'-', '_', 0x0C}, {'=', '+', 0x0D},  //
-    {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12}, {'r', 'R', 0x13},  // top letter row
-    {'t', 'T', 0x14}, {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},  //
-    {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A}, {']', '}', 0x1B},  //
-    {'a', 'A', 0x1E}, {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21},  // home row
-    {'g', 'G', 0x22}, {'h', 'H', 0x23}, {'j', 'J', 0x24}, {'k', 'K', 0x25},  //
-    {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29}, //
-    {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E}, // bottom row
-    {'v', 'V', 0x2F}, {'b', 'B', 0x30}, {'n', 'N', 0x31}, {'m', 'M', 0x32},  //
-    {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35}, {' ', ' ', 0x39},  // and the space bar
+    {'1', '!', scan::key_1}, {'2', '@', scan::key_2}, {'3', '#', scan::key_3},   // digit row
+    {'4', '$', scan::key_4}, {'5', '%', scan::key_5}, {'6', '^', scan::key_6},   //
+    {'7', '&', scan::key_7}, {'8', '*', scan::key_8}, {'9', '(', scan::key_9},   //
+    {'0', ')', scan::key_0}, {'-', '_', scan::minus}, {'=', '+', scan::equals},  //
+    {'q', 'Q', scan::q}, {'w', 'W', scan::w}, {'e', 'E', scan::e},               // top letter row
+    {'r', 'R', scan::r}, {'t', 'T', scan::t}, {'y', 'Y', scan::y},               //
+    {'u', 'U', scan::u}, {'i', 'I', scan::i}, {'o', 'O', scan::o},               //
+    {'p', 'P', scan::p}, {'[', '{', scan::left_bracket},                         //
+    {']', '}', scan::right_bracket},                                             //
+    {'a', 'A', scan::a}, {'s', 'S', scan::s}, {'d', 'D', scan::d},               // home row
+    {'f', 'F', scan::f}, {'g', 'G', scan::g}, {'h', 'H', scan::h},               //
+    {'j', 'J', scan::j}, {'k', 'K', scan::k}, {'l', 'L', scan::l},               //
+    {';', ':', scan::semicolon}, {'\'', '"', scan::apostrophe},                  //
+    {'`', '~', scan::grave},                                                     //
+    {'\\', '|', scan::backslash}, {'z', 'Z', scan::z}, {'x', 'X', scan::x},      // bottom row
+    {'c', 'C', scan::c}, {'v', 'V', scan::v}, {'b', 'B', scan::b},               //
+    {'n', 'N', scan::n}, {'m', 'M', scan::m}, {',', '<', scan::comma},           //
+    {'.', '>', scan::period}, {'/', '?', scan::slash},                           //
+    {' ', ' ', scan::space},                                                     // space bar
 };
+// clang-format on
 
 std::uint8_t scan_of_character(std::uint8_t c) {
   for (const KeyCap& cap : key_caps) {
@@ -193,14 +219,14 @@ std::uint8_t scan_of_character(std::uint8_t c) {
 // The control bytes 0x01-0x1F (0x1B, Esc, aside) as the Ctrl keys that type them.
 Keystroke control_key(std::uint8_t c) {
   switch (c) {
-    case 0x08: return {0x08, 0x23};  // Ctrl+H, or a Backspace key that sends it
-    case 0x09: return {0x09, 0x0F};  // Tab
-    case 0x0A: return {0x0A, 0x24};  // Ctrl+J (Ctrl+Enter on some terminals)
-    case 0x0D: return {0x0D, 0x1C};  // Enter
-    case 0x1C: return {0x1C, 0x2B};  // Ctrl+Backslash
-    case 0x1D: return {0x1D, 0x1B};  // Ctrl+]
-    case 0x1E: return {0x1E, 0x07};  // Ctrl+6
-    case 0x1F: return {0x1F, 0x0C};  // Ctrl+-
+    case 0x08: return {0x08, scan::h};                           // Ctrl+H, or a Backspace key
+    case 0x09: return {0x09, scan::tab};                         // Tab
+    case 0x0A: return {0x0A, scan::j};                           // Ctrl+J (or Ctrl+Enter)
+    case 0x0D: return {0x0D, scan::enter};                       // Enter
+    case cursor_right: return {cursor_right, scan::backslash};   // Ctrl+Backslash
+    case cursor_left: return {cursor_left, scan::right_bracket}; // Ctrl+]
+    case cursor_up: return {cursor_up, scan::key_6};             // Ctrl+6
+    case cursor_down: return {cursor_down, scan::minus};         // Ctrl+-
     default: break;
   }
   assert(c >= 0x01 && c <= 0x1A);
@@ -210,10 +236,12 @@ Keystroke control_key(std::uint8_t c) {
 // Esc followed by the printable character c: Alt with the key that types c. The digit row gives
 // the Alt scan codes 0x78-0x83; letters and the other keys give their own scan code.
 Keystroke alt_key(std::uint8_t c) {
-  const std::uint8_t scan = scan_of_character(c);
-  if (c == ' ') return {0x20, 0x39};
-  if (scan >= 0x02 && scan <= 0x0D) return {0, static_cast<std::uint8_t>(scan + 0x76)};
-  return {0, scan};
+  const std::uint8_t code = scan_of_character(c);
+  if (c == ' ') return {' ', scan::space};
+  if (code >= scan::key_1 && code <= scan::equals) {
+    return {0, static_cast<std::uint8_t>(code - scan::key_1 + scan::alt_1)};
+  }
+  return {0, code};
 }
 
 Keystroke modified(PcKey key, int modifiers) {
@@ -291,13 +319,13 @@ std::optional<Keystroke> sequence_key(Intro intro, char final, int number, int m
 // A key given by its character code with modifiers (CSI code;m u, and xterm's CSI 27;m;code ~).
 std::optional<Keystroke> coded_key(int code, int modifiers) {
   const bool ctrl = (modifiers & mod_ctrl) != 0;
-  if (code == 27) return modified(PcKey::esc, modifiers);        // Esc
-  if (code == 13 && ctrl) return Keystroke{0x0A, 0x1C};           // Ctrl+Enter
-  if (code == 13) return Keystroke{0x0D, 0x1C};                   // Enter
-  if (code == 127 && ctrl) return Keystroke{0x7F, 0x0E};          // Ctrl+Backspace: the ⌂
-  if (code == 127) return Keystroke{0x08, 0x0E};                  // Backspace
-  if (code == 9 && (modifiers & mod_shift) != 0) return Keystroke{0, 0x0F};  // Shift+Tab
-  if (code == 57362 && ctrl) return Keystroke{0, 0};              // Ctrl+Pause: Ctrl+Break
+  if (code == 27) return modified(PcKey::esc, modifiers);               // Esc
+  if (code == 13 && ctrl) return Keystroke{0x0A, scan::enter};           // Ctrl+Enter
+  if (code == 13) return Keystroke{0x0D, scan::enter};                   // Enter
+  if (code == 127 && ctrl) return Keystroke{0x7F, scan::backspace};      // Ctrl+Backspace: ⌂
+  if (code == 127) return Keystroke{0x08, scan::backspace};              // Backspace
+  if (code == 9 && (modifiers & mod_shift) != 0) return Keystroke{0, scan::tab};  // Shift+Tab
+  if (code == 57362 && ctrl) return ctrl_break_entry;                    // Ctrl+Pause
   return std::nullopt;
 }
 
@@ -405,9 +433,9 @@ Step decode_one(const std::uint8_t* p, std::size_t n, bool wait_over) {
     if (next == '[' || next == 'O') return decode_sequence(p, n, wait_over);
     if (next == 0x1B) return give(modified(PcKey::esc, 0), 1);  // Esc, then a fresh start
     if (next >= 0x20 && next <= 0x7E) return give(alt_key(next), 2);
-    if (next == 0x7F || next == 0x08) return give({0, 0x0E}, 2);  // Alt+Backspace
-    if (next == 0x0D) return give({0, 0x1C}, 2);                  // Alt+Enter
-    if (next == 0x09) return give({0, 0xA5}, 2);                  // Alt+Tab
+    if (next == 0x7F || next == 0x08) return give({0, scan::backspace}, 2);  // Alt+Backspace
+    if (next == 0x0D) return give({0, scan::enter}, 2);                      // Alt+Enter
+    if (next == 0x09) return give({0, scan::alt_tab}, 2);                    // Alt+Tab
     if (next >= 0x80) {
       // Alt with a non-ASCII character has no PC code: the pair is dropped.
       const Step c = decode_utf8(p + 1, n - 1, wait_over);
@@ -416,8 +444,8 @@ Step decode_one(const std::uint8_t* p, std::size_t n, bool wait_over) {
     }
     return give(modified(PcKey::esc, 0), 1);  // Esc, then the control byte on its own
   }
-  if (b == 0x00) return give({0, 0x03}, 1);     // Ctrl+2 / Ctrl+Space
-  if (b == 0x7F) return give({0x08, 0x0E}, 1);  // Backspace
+  if (b == 0x00) return give({0, scan::key_2}, 1);           // Ctrl+2 / Ctrl+Space
+  if (b == 0x7F) return give({0x08, scan::backspace}, 1);    // Backspace
   if (b < 0x20) return give(control_key(b), 1);
   if (b < 0x7F) return give({b, scan_of_character(b)}, 1);
   return decode_utf8(p, n, wait_over);

@@ -18,12 +18,14 @@
 //   LF                   the first frame pushes the terminal's earlier content into its
 //                        scrollback with one line feed per terminal row
 //   BEL                  the bell
+//   CR LF                after the cursor's place at the end, unless it is column 1
 // Cells are never sent as control bytes: each code page 437 byte goes out as its UTF-8 glyph. The
 // alternate screen is never used and the palette is never reprogrammed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,12 @@ ColourTier choose_colour_tier(const char* no_color, const char* colorterm, const
 // Whether the terminal named by TERM takes the cursor-shape sequence (the Linux console does not,
 // and prints part of it).
 bool terminal_has_cursor_shapes(const char* term);
+
+// Whether the terminal named by TERM (nullptr when unset) can show the screen at all: not when
+// TERM is unset, empty or "dumb", the names under which an editor's shell buffer, a serial line or
+// a bare console announce that they have no cursor addressing and no colours, and show every
+// escape sequence as garbage.
+bool terminal_shows_screen(const char* term);
 
 struct RendererOptions {
   ColourTier colours = ColourTier::ansi_16;  // how colours are written
@@ -132,12 +140,20 @@ class TerminalRenderer {
   };
 
   Pen pen_of(std::uint8_t attribute) const;
-  void append_pen_change(std::string& out, const Pen& to) const;
-  std::size_t pen_change_length(const Pen& to) const;
+  void append_pen_change(std::string& out, const std::optional<Pen>& from, const Pen& to) const;
+  std::size_t pen_change_length(const std::optional<Pen>& from, const Pen& to) const;
+  std::optional<std::size_t> rewrite_cost(const ScreenModel& model, int row, int column) const;
   void move_to(std::string& out, const ScreenModel& model, int row, int column);
   void write_cell(std::string& out, const Cell& cell, int row, int column);
   int shape_parameter(CursorLines lines) const;
   void forget_terminal();
+
+  // The steps of a frame.
+  void fit_to(const ScreenModel& model);
+  void begin(std::string& body);
+  bool cursor_wanted(const ScreenModel& model) const;
+  void paint_changes(std::string& body, const ScreenModel& model);
+  void place_cursor(std::string& body, const ScreenModel& model);
 
   RendererOptions options_;
   TerminalSize size_;
@@ -146,8 +162,7 @@ class TerminalRenderer {
   std::vector<Cell> shown_;      // what the terminal shows, model-sized
   std::vector<bool> known_;      // whether the cell in shown_ is what the terminal shows
   int shown_columns_ = 0;        // the model width shown_ was laid out for
-  bool pen_known_ = false;       // whether pen_ is the terminal's current pen
-  Pen pen_;                      // the terminal's current pen
+  std::optional<Pen> pen_;       // the terminal's current pen; nothing while not known
   int cursor_row_ = -1;          // where the terminal's cursor stands (1-based), -1 unknown
   int cursor_column_ = -1;       // its column, -1 unknown
   bool cursor_shown_ = true;     // the terminal shows its cursor

@@ -79,17 +79,17 @@ void post_event(char event) {
   }
 }
 
-// Writes all bytes, repeating interrupted and partial writes. With `wait_ms` -1 it waits as long as
-// the terminal takes; otherwise it waits up to `wait_ms` for room before each write and gives the
-// rest up when none comes (a terminal nobody reads, or whose output is stopped, must not hold the
-// end forever). Async-signal-safe.
-void write_all(int fd, const char* bytes, std::size_t count, int wait_ms) {
+// Writes all bytes, repeating interrupted and partial writes; whether all were written. With
+// `wait_ms` -1 it waits as long as the terminal takes; otherwise it waits up to `wait_ms` for room
+// before each write and gives the rest up when none comes (a terminal nobody reads, or whose
+// output is stopped, must not hold the end forever). Async-signal-safe.
+bool write_all(int fd, const char* bytes, std::size_t count, int wait_ms) {
   while (count > 0) {
     if (wait_ms >= 0) {
       pollfd p{fd, POLLOUT, 0};
       const int ready = ::poll(&p, 1, wait_ms);
       if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) return;
+      if (ready <= 0) return false;
     }
     const ssize_t n = ::write(fd, bytes, count);
     if (n > 0) {
@@ -99,11 +99,12 @@ void write_all(int fd, const char* bytes, std::size_t count, int wait_ms) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, wait_ms) <= 0) return;
+      if (::poll(&p, 1, wait_ms) <= 0) return false;
     } else {
-      return;  // the terminal has gone
+      return false;  // the terminal has gone
     }
   }
+  return true;
 }
 
 // How long the hand-back waits for a terminal that takes no output before it gives its bytes up.
@@ -116,6 +117,28 @@ bool in_foreground() {
   return group < 0 || group == ::getpgrp();  // not our controlling terminal: ours to use
 }
 
+// Writes the hand-back bytes and the cursor placement of the end so that the terminal gets them
+// whenever it reads again. A terminal that takes output gets them after everything written
+// before, so that the last screen stays whole. One that takes none of it for the wait (nobody
+// reads it, its output is stopped) would, when it reads again, first read the rest of the queue,
+// which may end in the middle of a frame, and the hand-back would be lost: its unsent output is
+// then discarded and the hand-back written into the emptied queue. It is then the first thing the
+// terminal reads after what it had already taken in before it stopped (a pseudo-terminal moves a
+// few KiB to its reading side, beyond the reach of the discard); it starts with an escape, which
+// ends any sequence the terminal had begun to read. Async-signal-safe.
+void write_hand_back() {
+  char bytes[sizeof state.hand_back + 32];
+  std::size_t count = static_cast<std::size_t>(state.hand_back_length);
+  std::memcpy(bytes, state.hand_back, count);
+  count += TerminalRenderer::format_end_placement(bytes + count, sizeof bytes - count,
+                                                  static_cast<int>(state.end_row),
+                                                  static_cast<int>(state.end_column));
+  if (write_all(state.output_fd, bytes, count, hand_back_wait_ms)) return;
+  if (::tcflush(state.output_fd, TCOFLUSH) == 0) {
+    write_all(state.output_fd, bytes, count, hand_back_wait_ms);
+  }
+}
+
 // Resets the terminal drawn on and restores the saved modes. Async-signal-safe. Every signal
 // waits meanwhile: SIGTTOU, so that restoring the modes from the background does not stop us, and
 // the ending ones, so that a kill during a slow write cannot cut the hand-back short (its handler
@@ -125,13 +148,7 @@ void hand_back_now() {
   sigfillset(&block);
   sigprocmask(SIG_BLOCK, &block, &old);
   if (state.drawn != 0 && state.output_fd >= 0 && in_foreground()) {
-    write_all(state.output_fd, state.hand_back, static_cast<std::size_t>(state.hand_back_length),
-              hand_back_wait_ms);
-    char placement[32];
-    const std::size_t n = TerminalRenderer::format_end_placement(
-        placement, sizeof placement, static_cast<int>(state.end_row),
-        static_cast<int>(state.end_column));
-    write_all(state.output_fd, placement, n, hand_back_wait_ms);
+    write_hand_back();
     state.drawn = 0;
   }
   if (state.raw_active != 0) {
@@ -205,12 +222,6 @@ void resume_after_stop() {
 void on_stop_signal(int number) {
   const int saved_errno = errno;
   if (state.restored == 0) {
-    termios now;
-    if (state.raw_active != 0 && ::tcgetattr(state.modes_fd, &now) == 0) {
-      // Keep the Ctrl+C checking as it stands for the modes taken again after the stop.
-      state.raw.c_lflag = (state.raw.c_lflag & ~static_cast<tcflag_t>(ISIG)) |
-                          (now.c_lflag & static_cast<tcflag_t>(ISIG));
-    }
     hand_back_now();
     state.suspended = 1;
   }
@@ -328,6 +339,24 @@ void hand_back_at_terminate() {
   std::abort();
 }
 
+bool get_modes(int fd, termios& modes) {
+  while (::tcgetattr(fd, &modes) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+void set_modes(int fd, const termios& modes) {
+  while (::tcsetattr(fd, TCSANOW, &modes) != 0 && errno == EINTR) {
+  }
+}
+
+// Local modes with the ISIG bit on or off.
+tcflag_t with_isig(tcflag_t local_modes, bool on) {
+  const auto isig = static_cast<tcflag_t>(ISIG);
+  return on ? local_modes | isig : local_modes & ~isig;
+}
+
 bool writable(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && ((flags & O_ACCMODE) == O_WRONLY || (flags & O_ACCMODE) == O_RDWR);
@@ -335,20 +364,30 @@ bool writable(int fd) {
 
 }  // namespace
 
-TerminalSession::TerminalSession() { start(STDIN_FILENO, STDOUT_FILENO); }
+TerminalSession::TerminalSession(bool shows_screen) {
+  start(STDIN_FILENO, STDOUT_FILENO, shows_screen);
+}
 
-TerminalSession::TerminalSession(int input_fd, int output_fd) { start(input_fd, output_fd); }
+TerminalSession::TerminalSession(int input_fd, int output_fd, bool shows_screen) {
+  start(input_fd, output_fd, shows_screen);
+}
 
 TerminalSession::~TerminalSession() { restore(); }
 
 TerminalSession* TerminalSession::active() { return active_session; }
 
-void TerminalSession::start(int input_fd, int output_fd) {
+void TerminalSession::start(int input_fd, int output_fd, bool shows_screen) {
   assert(active_session == nullptr && "one terminal session at a time");
   active_session = this;
+  state = HandBackState{};  // nothing left from an earlier session, also for one that uses none
 
   const bool input_is_terminal = ::isatty(input_fd) == 1;
   const bool output_is_terminal = ::isatty(output_fd) == 1;
+  shows_screen_ = shows_screen;
+  if (!shows_screen) {
+    cannot_show_screen_ = input_is_terminal;
+    return;
+  }
   if (input_is_terminal) input_fd_ = input_fd;
   if (output_is_terminal) {
     output_fd_ = output_fd;
@@ -364,7 +403,6 @@ void TerminalSession::start(int input_fd, int output_fd) {
   }
   if (!has_terminal() && !reads_keys()) return;
 
-  state = HandBackState{};
   int fds[2];
   if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
     state.pipe_read = fds[0];
@@ -401,8 +439,7 @@ void TerminalSession::start(int input_fd, int output_fd) {
   }
 
   if (state.modes_fd >= 0) {
-    while (::tcsetattr(state.modes_fd, TCSANOW, &state.raw) != 0 && errno == EINTR) {
-    }
+    set_modes(state.modes_fd, state.raw);
     state.raw_active = 1;
   }
 }
@@ -423,6 +460,26 @@ TerminalSize TerminalSession::size() const {
 void TerminalSession::write(std::string_view bytes) const {
   if (output_fd_ < 0) return;
   write_all(output_fd_, bytes.data(), bytes.size(), -1);
+}
+
+bool TerminalSession::ctrl_c_checking() const {
+  termios now;
+  if (active_session != this || state.modes_fd < 0 || !get_modes(state.modes_fd, now)) return true;
+  return (now.c_lflag & ISIG) != 0;
+}
+
+void TerminalSession::set_ctrl_c_checking(bool on) {
+  if (active_session != this || state.modes_fd < 0) return;
+  termios now;
+  if (get_modes(state.modes_fd, now) && with_isig(now.c_lflag, on) != now.c_lflag) {
+    now.c_lflag = with_isig(now.c_lflag, on);
+    set_modes(state.modes_fd, now);
+  }
+  // The run's modes follow, for the terminal taken again when the process continues after a
+  // stop; a signal handler may read them at any moment.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  state.raw.c_lflag = with_isig(state.raw.c_lflag, on);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void TerminalSession::service_events() {

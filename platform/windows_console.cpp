@@ -39,8 +39,7 @@ struct ConsoleState {
 std::recursive_mutex console_mutex;  // guards `state` and every use of the screen buffer
 ConsoleState state;
 
-constexpr Keystroke ctrl_c_key{0x03, 0x2E};      // Ctrl+C as the PC's keyboard stores it
-constexpr Keystroke ctrl_break_key{0x00, 0x00};  // the entry the PC stores for Ctrl+Break
+constexpr Keystroke ctrl_c_key{0x03, scan::c};  // Ctrl+C as the PC's keyboard stores it
 
 // Modes the run switches off on the console input it reads keys from.
 constexpr DWORD cooked_input_modes = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
@@ -100,7 +99,7 @@ bool handle_control_event(DWORD type) {
   const std::lock_guard<std::recursive_mutex> guard(console_mutex);
   if (!state.active || state.restored) return false;
   if ((type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) && !checking_on()) {
-    state.signalled.push_back(type == CTRL_C_EVENT ? ctrl_c_key : ctrl_break_key);
+    state.signalled.push_back(type == CTRL_C_EVENT ? ctrl_c_key : ctrl_break_entry);
     SetEvent(state.signal_event);
     return true;
   }

@@ -69,7 +69,7 @@ void WindowsKeyboard::wait_for_key() {
     if (console_.signal_event() != nullptr) waits[count++] = console_.signal_event();
     if (!console_.reads_keys() ||
         WaitForMultipleObjects(count, waits, FALSE, INFINITE) == WAIT_FAILED) {
-      put(Keystroke{0, 0});  // no key can come
+      put(ctrl_break_entry);  // no key can come
       return;
     }
   }

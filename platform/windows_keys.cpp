@@ -9,18 +9,34 @@ namespace platform {
 namespace {
 
 using Code = std::optional<Keystroke>;  // a PC keystroke, or none for this combination
+using scan::Held;
 
 constexpr Code none = std::nullopt;
-constexpr Code key(std::uint8_t character, std::uint8_t scan) { return Keystroke{character, scan}; }
-constexpr Code ext(std::uint8_t scan) { return Keystroke{0x00, scan}; }  // an extended key
 
-// The modifier that counts: Alt first, then Ctrl, then Shift, as on the PC.
-enum class Held : std::uint8_t { nothing, shift, ctrl, alt };
+// One code in a key's row of a table: none, a character with the key's own scan code, or a whole
+// keystroke.
+struct Entry {
+  enum class Kind : std::uint8_t { no_code, own_scan, keystroke };
+  Kind kind = Kind::no_code;
+  Keystroke keystroke;  // the character (own_scan) or the whole keystroke
+  constexpr Code of_key(std::uint8_t own_scan) const {
+    if (kind == Kind::no_code) return none;
+    if (kind == Kind::own_scan) return Keystroke{keystroke.character, own_scan};
+    return keystroke;
+  }
+};
+
+constexpr Entry no_code{};
+constexpr Entry own(std::uint8_t character) { return {Entry::Kind::own_scan, {character, 0}}; }
+constexpr Entry ext(std::uint8_t scan) { return {Entry::Kind::keystroke, {0x00, scan}}; }
+constexpr Entry key(std::uint8_t character, std::uint8_t scan) {
+  return {Entry::Kind::keystroke, {character, scan}};
+}
 
 // What the PC keyboard service reports for a key alone and with Shift, Ctrl or Alt.
 struct Codes {
-  Code plain, shift, ctrl, alt;
-  constexpr Code operator[](Held held) const {
+  Entry plain, shift, ctrl, alt;
+  constexpr Entry operator[](Held held) const {
     switch (held) {
       case Held::shift:
         return shift;
@@ -35,8 +51,11 @@ struct Codes {
   }
 };
 
-// The keys that type the same on every layout, with their codes. Grey keys (ENHANCED_KEY) are
-// keys of their own beside the main block's key with the same make code.
+constexpr std::uint8_t extended_marker = 0xE0;  // the character of an extended key (enhanced)
+constexpr std::uint8_t second_marker = 0xF0;    // another such marker
+
+// The keys that type the same on every layout, with their codes. A grey key (ENHANCED_KEY) is a
+// key of its own beside the main block's key with the same make code.
 struct FixedKey {
   std::uint8_t scan;
   bool grey;
@@ -45,16 +64,25 @@ struct FixedKey {
 
 // clang-format off
 constexpr FixedKey fixed_keys[] = {
-    {0x01, false, {key(0x1B, 0x01), key(0x1B, 0x01), key(0x1B, 0x01), ext(0x01)}},  // Esc
-    {0x0E, false, {key(0x08, 0x0E), key(0x08, 0x0E), key(0x7F, 0x0E), ext(0x0E)}},  // Backspace
-    {0x0F, false, {key(0x09, 0x0F), ext(0x0F),       ext(0x94),       ext(0xA5)}},  // Tab
-    {0x1C, false, {key(0x0D, 0x1C), key(0x0D, 0x1C), key(0x0A, 0x1C), ext(0x1C)}},  // Enter
-    {0x1C, true,  {key(0x0D, 0xE0), key(0x0D, 0xE0), key(0x0A, 0xE0), ext(0xA6)}},  // keypad Enter
-    {0x35, true,  {key(0x2F, 0xE0), key(0x2F, 0xE0), ext(0x95),       ext(0xA4)}},  // keypad /
-    {0x37, false, {key(0x2A, 0x37), key(0x2A, 0x37), ext(0x96),       ext(0x37)}},  // keypad *
-    {0x37, true,  {none,            none,            ext(0x72),       none}},       // PrtSc
-    {0x4A, false, {key(0x2D, 0x4A), key(0x2D, 0x4A), ext(0x8E),       ext(0x4A)}},  // keypad -
-    {0x4E, false, {key(0x2B, 0x4E), key(0x2B, 0x4E), ext(0x90),       ext(0x4E)}},  // keypad +
+    //                          alone      with Shift with Ctrl  with Alt
+    {scan::esc,          false, {own(0x1B), own(0x1B), own(0x1B), ext(scan::esc)}},
+    {scan::backspace,    false, {own(0x08), own(0x08), own(0x7F), ext(scan::backspace)}},
+    {scan::enter,        false, {own(0x0D), own(0x0D), own(0x0A), ext(scan::enter)}},
+    {scan::tab,          false, {own(0x09), ext(scan::tab),
+                                 ext(scan::ctrl_tab), ext(scan::alt_tab)}},
+    {scan::keypad_star,  false, {own(0x2A), own(0x2A),
+                                 ext(scan::ctrl_keypad_star), ext(scan::keypad_star)}},
+    {scan::keypad_minus, false, {own(0x2D), own(0x2D),
+                                 ext(scan::ctrl_keypad_minus), ext(scan::keypad_minus)}},
+    {scan::keypad_plus,  false, {own(0x2B), own(0x2B),
+                                 ext(scan::ctrl_keypad_plus), ext(scan::keypad_plus)}},
+    // The grey keys of the keypad, Enter and /, report the scan code 0xE0 with their character.
+    {scan::enter,        true,  {key(0x0D, scan::grey_keypad), key(0x0D, scan::grey_keypad),
+                                 key(0x0A, scan::grey_keypad), ext(scan::alt_keypad_enter)}},
+    {scan::slash,        true,  {key(0x2F, scan::grey_keypad), key(0x2F, scan::grey_keypad),
+                                 ext(scan::ctrl_keypad_slash), ext(scan::alt_keypad_slash)}},
+    // PrtSc has keypad *'s make code; the PC reports it only with Ctrl.
+    {scan::keypad_star,  true,  {no_code, no_code, ext(scan::ctrl_print_screen), no_code}},
 };
 // clang-format on
 
@@ -71,97 +99,89 @@ struct CursorKey {
 
 // clang-format off
 constexpr CursorKey cursor_keys[] = {
-    {0x47, 0x77, 0x97},  // Home, keypad 7
-    {0x48, 0x8D, 0x98},  // Up, keypad 8
-    {0x49, 0x84, 0x99},  // PgUp, keypad 9
-    {0x4B, 0x73, 0x9B},  // Left, keypad 4
-    {0x4D, 0x74, 0x9D},  // Right, keypad 6
-    {0x4F, 0x75, 0x9F},  // End, keypad 1
-    {0x50, 0x91, 0xA0},  // Down, keypad 2
-    {0x51, 0x76, 0xA1},  // PgDn, keypad 3
-    {0x52, 0x92, 0xA2},  // Ins, keypad 0
-    {0x53, 0x93, 0xA3},  // Del, keypad . (a grey twin)
+    {scan::home,      scan::ctrl_home,      scan::alt_home},       // keypad 7
+    {scan::up,        scan::ctrl_up,        scan::alt_up},         // keypad 8
+    {scan::page_up,   scan::ctrl_page_up,   scan::alt_page_up},    // keypad 9
+    {scan::left,      scan::ctrl_left,      scan::alt_left},       // keypad 4
+    {scan::right,     scan::ctrl_right,     scan::alt_right},      // keypad 6
+    {scan::end,       scan::ctrl_end,       scan::alt_end},        // keypad 1
+    {scan::down,      scan::ctrl_down,      scan::alt_down},       // keypad 2
+    {scan::page_down, scan::ctrl_page_down, scan::alt_page_down},  // keypad 3
+    {scan::insert,    scan::ctrl_insert,    scan::alt_insert},     // keypad 0
+    {scan::del,       scan::ctrl_del,       scan::alt_del},        // keypad . (or ,)
 };
 // clang-format on
-constexpr std::uint8_t keypad_5 = 0x4C;         // the keypad's middle key, which has no grey twin
-constexpr std::uint8_t ctrl_keypad_5 = 0x8F;    // its code with Ctrl
-constexpr std::uint8_t extended_marker = 0xE0;  // the character of an extended key (enhanced)
-constexpr std::uint8_t second_marker = 0xF0;    // another such marker
 
-// The function keys: F1 to F10 have the make codes 0x3B to 0x44, F11 and F12 0x57 and 0x58. Each
-// modifier gives a run of codes of its own: F1 to F10 from `first_ten`, F11 and F12 from `f11`.
-struct FunctionKeyCodes {
-  std::uint8_t first_ten;  // F1; F2 to F10 follow
-  std::uint8_t f11;        // F11; F12 follows
-};
-constexpr FunctionKeyCodes function_codes[] = {
-    {0x3B, 0x85},  // alone
-    {0x54, 0x87},  // with Shift
-    {0x5E, 0x89},  // with Ctrl
-    {0x68, 0x8B},  // with Alt
-};
-constexpr std::uint8_t f1_make = 0x3B, f10_make = 0x44, f11_make = 0x57, f12_make = 0x58;
+// The make codes of the function keys: F1 to F10 are 0x3B to 0x44 (their PC scan codes), F11 and
+// F12 0x57 and 0x58 (where the PC reports 0x85 and 0x86). The make code of the 102nd key (< > on
+// European keyboards) is its scan code.
+constexpr std::uint8_t f11_make = 0x57, f12_make = 0x58, key_102nd = 0x56;
+
+// The Alt code of a digit key of the main block (Alt+1 to Alt+9 follow each other, then Alt+0).
+constexpr std::uint8_t alt_of_digit(int digit) {
+  return static_cast<std::uint8_t>(digit == 0 ? scan::alt_0 : scan::alt_1 + digit - 1);
+}
 
 // The typing keys of the main block: the layout decides their character, alone and with Shift.
 // The table holds what the layout does not: the code with Ctrl when Ctrl types no character there
 // (Ctrl+2 is (0, 0x03)), and the code with Alt (character 0 and the key's own scan code; the digit
-// row has the codes 0x78 to 0x83).
+// row has codes of its own).
 struct TypingKey {
   std::uint8_t scan;
-  Code ctrl, alt;
+  Entry ctrl, alt;
 };
 
 // clang-format off
 constexpr TypingKey typing_keys[] = {
-    {0x02, none,            ext(0x78)},        // 1 !
-    {0x03, ext(0x03),       ext(0x79)},        // 2 @
-    {0x04, none,            ext(0x7A)},        // 3 #
-    {0x05, none,            ext(0x7B)},        // 4 $
-    {0x06, none,            ext(0x7C)},        // 5 %
-    {0x07, key(0x1E, 0x07), ext(0x7D)},        // 6 ^
-    {0x08, none,            ext(0x7E)},        // 7 &
-    {0x09, none,            ext(0x7F)},        // 8 *
-    {0x0A, none,            ext(0x80)},        // 9 (
-    {0x0B, none,            ext(0x81)},        // 0 )
-    {0x0C, key(0x1F, 0x0C), ext(0x82)},        // - _
-    {0x0D, none,            ext(0x83)},        // = +
-    {0x10, key(0x11, 0x10), ext(0x10)},        // Q
-    {0x11, key(0x17, 0x11), ext(0x11)},        // W
-    {0x12, key(0x05, 0x12), ext(0x12)},        // E
-    {0x13, key(0x12, 0x13), ext(0x13)},        // R
-    {0x14, key(0x14, 0x14), ext(0x14)},        // T
-    {0x15, key(0x19, 0x15), ext(0x15)},        // Y
-    {0x16, key(0x15, 0x16), ext(0x16)},        // U
-    {0x17, key(0x09, 0x17), ext(0x17)},        // I
-    {0x18, key(0x0F, 0x18), ext(0x18)},        // O
-    {0x19, key(0x10, 0x19), ext(0x19)},        // P
-    {0x1A, key(0x1B, 0x1A), ext(0x1A)},        // [ {
-    {0x1B, key(0x1D, 0x1B), ext(0x1B)},        // ] }
-    {0x1E, key(0x01, 0x1E), ext(0x1E)},        // A
-    {0x1F, key(0x13, 0x1F), ext(0x1F)},        // S
-    {0x20, key(0x04, 0x20), ext(0x20)},        // D
-    {0x21, key(0x06, 0x21), ext(0x21)},        // F
-    {0x22, key(0x07, 0x22), ext(0x22)},        // G
-    {0x23, key(0x08, 0x23), ext(0x23)},        // H
-    {0x24, key(0x0A, 0x24), ext(0x24)},        // J
-    {0x25, key(0x0B, 0x25), ext(0x25)},        // K
-    {0x26, key(0x0C, 0x26), ext(0x26)},        // L
-    {0x27, none,            ext(0x27)},        // ; :
-    {0x28, none,            ext(0x28)},        // ' "
-    {0x29, none,            ext(0x29)},        // ` ~
-    {0x2B, key(0x1C, 0x2B), ext(0x2B)},        // backslash |
-    {0x2C, key(0x1A, 0x2C), ext(0x2C)},        // Z
-    {0x2D, key(0x18, 0x2D), ext(0x2D)},        // X
-    {0x2E, key(0x03, 0x2E), ext(0x2E)},        // C
-    {0x2F, key(0x16, 0x2F), ext(0x2F)},        // V
-    {0x30, key(0x02, 0x30), ext(0x30)},        // B
-    {0x31, key(0x0E, 0x31), ext(0x31)},        // N
-    {0x32, key(0x0D, 0x32), ext(0x32)},        // M
-    {0x33, none,            ext(0x33)},        // , <
-    {0x34, none,            ext(0x34)},        // . >
-    {0x35, none,            ext(0x35)},        // / ?
-    {0x39, key(0x20, 0x39), key(0x20, 0x39)},  // the space bar
-    {0x56, none,            none},             // the 102nd key: < > on European layouts
+    {scan::key_1,         no_code,          ext(alt_of_digit(1))},
+    {scan::key_2,         ext(scan::key_2), ext(alt_of_digit(2))},
+    {scan::key_3,         no_code,          ext(alt_of_digit(3))},
+    {scan::key_4,         no_code,          ext(alt_of_digit(4))},
+    {scan::key_5,         no_code,          ext(alt_of_digit(5))},
+    {scan::key_6,         own(0x1E),        ext(alt_of_digit(6))},
+    {scan::key_7,         no_code,          ext(alt_of_digit(7))},
+    {scan::key_8,         no_code,          ext(alt_of_digit(8))},
+    {scan::key_9,         no_code,          ext(alt_of_digit(9))},
+    {scan::key_0,         no_code,          ext(alt_of_digit(0))},
+    {scan::minus,         own(0x1F),        ext(scan::alt_minus)},
+    {scan::equals,        no_code,          ext(scan::alt_equals)},
+    {scan::q,             own(0x11),        ext(scan::q)},
+    {scan::w,             own(0x17),        ext(scan::w)},
+    {scan::e,             own(0x05),        ext(scan::e)},
+    {scan::r,             own(0x12),        ext(scan::r)},
+    {scan::t,             own(0x14),        ext(scan::t)},
+    {scan::y,             own(0x19),        ext(scan::y)},
+    {scan::u,             own(0x15),        ext(scan::u)},
+    {scan::i,             own(0x09),        ext(scan::i)},
+    {scan::o,             own(0x0F),        ext(scan::o)},
+    {scan::p,             own(0x10),        ext(scan::p)},
+    {scan::left_bracket,  own(0x1B),        ext(scan::left_bracket)},
+    {scan::right_bracket, own(0x1D),        ext(scan::right_bracket)},
+    {scan::a,             own(0x01),        ext(scan::a)},
+    {scan::s,             own(0x13),        ext(scan::s)},
+    {scan::d,             own(0x04),        ext(scan::d)},
+    {scan::f,             own(0x06),        ext(scan::f)},
+    {scan::g,             own(0x07),        ext(scan::g)},
+    {scan::h,             own(0x08),        ext(scan::h)},
+    {scan::j,             own(0x0A),        ext(scan::j)},
+    {scan::k,             own(0x0B),        ext(scan::k)},
+    {scan::l,             own(0x0C),        ext(scan::l)},
+    {scan::semicolon,     no_code,          ext(scan::semicolon)},
+    {scan::apostrophe,    no_code,          ext(scan::apostrophe)},
+    {scan::grave,         no_code,          ext(scan::grave)},
+    {scan::backslash,     own(0x1C),        ext(scan::backslash)},
+    {scan::z,             own(0x1A),        ext(scan::z)},
+    {scan::x,             own(0x18),        ext(scan::x)},
+    {scan::c,             own(0x03),        ext(scan::c)},
+    {scan::v,             own(0x16),        ext(scan::v)},
+    {scan::b,             own(0x02),        ext(scan::b)},
+    {scan::n,             own(0x0E),        ext(scan::n)},
+    {scan::m,             own(0x0D),        ext(scan::m)},
+    {scan::comma,         no_code,          ext(scan::comma)},
+    {scan::period,        no_code,          ext(scan::period)},
+    {scan::slash,         no_code,          ext(scan::slash)},
+    {scan::space,         own(0x20),        own(0x20)},
+    {key_102nd,           no_code,          no_code},
 };
 // clang-format on
 
@@ -173,8 +193,8 @@ constexpr bool keys_unique() {
     ++rows[k.scan];
     ++rows[k.scan + 256u];
   }
-  ++rows[keypad_5];
-  for (std::uint8_t make = f1_make; make <= f10_make; ++make) ++rows[make];
+  ++rows[scan::keypad_5];
+  for (int make = scan::f1; make <= scan::f10; ++make) ++rows[static_cast<std::size_t>(make)];
   ++rows[f11_make];
   ++rows[f12_make];
   for (const TypingKey& k : typing_keys) ++rows[k.scan];
@@ -208,8 +228,8 @@ bool is_control_character(char16_t character) { return character >= 0x01 && char
 // A typed character with the key's scan code: a control character as its code, a printable one as
 // its code page 437 code.
 Code typed(char16_t character, std::uint8_t scan) {
-  if (is_control_character(character)) return key(static_cast<std::uint8_t>(character), scan);
-  if (const auto code = printable_code(character)) return key(*code, scan);
+  if (is_control_character(character)) return Keystroke{static_cast<std::uint8_t>(character), scan};
+  if (const auto code = printable_code(character)) return Keystroke{*code, scan};
   return none;
 }
 
@@ -221,41 +241,36 @@ const Row* find(const Row* begin, const Row* end, std::uint8_t scan) {
   return nullptr;
 }
 
-std::optional<int> function_key_number(std::uint8_t scan) {
-  if (scan >= f1_make && scan <= f10_make) return scan - f1_make + 1;
-  if (scan == f11_make) return 11;
-  if (scan == f12_make) return 12;
+std::optional<int> function_key_number(std::uint8_t make) {
+  if (make >= scan::f1 && make <= scan::f10) return make - scan::f1 + 1;
+  if (make == f11_make) return 11;
+  if (make == f12_make) return 12;
   return std::nullopt;
-}
-
-Code function_key(int number, Held held) {
-  const FunctionKeyCodes& codes = function_codes[static_cast<std::size_t>(held)];
-  return ext(static_cast<std::uint8_t>(number <= 10 ? codes.first_ten + number - 1
-                                                    : codes.f11 + number - 11));
 }
 
 // A cursor key: the grey one, or the keypad's (which types its digit while Num Lock is on).
 Code cursor_key(const CursorKey& k, bool grey, Held held, char16_t character) {
   if (grey) {
-    if (held == Held::alt) return ext(k.alt);
-    return key(extended_marker, held == Held::ctrl ? k.ctrl : k.scan);
+    if (held == Held::alt) return Keystroke{0x00, k.alt};
+    return Keystroke{extended_marker, held == Held::ctrl ? k.ctrl : k.scan};
   }
   if (held == Held::alt) return none;  // the digits make up a character
-  if (held == Held::ctrl) return ext(k.ctrl);
+  if (held == Held::ctrl) return Keystroke{0x00, k.ctrl};
   if (character != 0) return typed(character, k.scan);
-  return ext(k.scan);
+  return Keystroke{0x00, k.scan};
 }
 
 Code keypad_5_key(Held held, char16_t character) {
-  if (held == Held::ctrl) return ext(ctrl_keypad_5);
+  if (held == Held::ctrl) return Keystroke{0x00, scan::ctrl_keypad_5};
   if (held == Held::alt) return none;
-  return character != 0 ? typed(character, keypad_5) : none;
+  return character != 0 ? typed(character, scan::keypad_5) : none;
 }
 
 Code typing_key(const TypingKey& k, Held held, char16_t character) {
-  if (held == Held::alt) return k.alt;
-  if (held == Held::ctrl)
-    return is_control_character(character) ? typed(character, k.scan) : k.ctrl;
+  if (held == Held::alt) return k.alt.of_key(k.scan);
+  if (held == Held::ctrl) {
+    return is_control_character(character) ? typed(character, k.scan) : k.ctrl.of_key(k.scan);
+  }
   return character != 0 && !is_control_character(character) ? typed(character, k.scan) : none;
 }
 
@@ -266,7 +281,7 @@ std::optional<Keystroke> translate_key_event(const ConsoleKeyEvent& event) {
   if (!event.key_down) {
     // Alt with digits on the keypad: the character comes with the release of Alt.
     if (event.virtual_key == vk_menu) {
-      if (const auto code = printable_code(event.character)) return key(*code, 0x00);
+      if (const auto code = printable_code(event.character)) return Keystroke{*code, scan::none};
     }
     return none;
   }
@@ -285,25 +300,25 @@ std::optional<Keystroke> translate_key_event(const ConsoleKeyEvent& event) {
   }
   const Held held = alt ? Held::alt : ctrl ? Held::ctrl : shift ? Held::shift : Held::nothing;
   if (event.scan > 0xFF) return none;
-  const auto scan = static_cast<std::uint8_t>(event.scan);
+  const auto make = static_cast<std::uint8_t>(event.scan);
 
   for (const FixedKey& k : fixed_keys) {
-    if (k.scan == scan && k.grey == grey) return k.codes[held];
+    if (k.scan == make && k.grey == grey) return k.codes[held].of_key(make);
   }
-  if (const CursorKey* k = find(std::begin(cursor_keys), std::end(cursor_keys), scan)) {
+  if (const CursorKey* k = find(std::begin(cursor_keys), std::end(cursor_keys), make)) {
     return cursor_key(*k, grey, held, event.character);
   }
   if (!grey) {
-    if (scan == keypad_5) return keypad_5_key(held, event.character);
-    if (const std::optional<int> number = function_key_number(scan)) {
-      return function_key(*number, held);
+    if (make == scan::keypad_5) return keypad_5_key(held, event.character);
+    if (const std::optional<int> number = function_key_number(make)) {
+      return Keystroke{0x00, scan::function_key(*number, held)};
     }
-    if (const TypingKey* k = find(std::begin(typing_keys), std::end(typing_keys), scan)) {
+    if (const TypingKey* k = find(std::begin(typing_keys), std::end(typing_keys), make)) {
       return typing_key(*k, held, event.character);
     }
   }
   // A key the tables do not know: the character it typed, except with Alt.
-  return held == Held::alt ? none : typed(event.character, scan);
+  return held == Held::alt ? none : typed(event.character, make);
 }
 
 }  // namespace platform

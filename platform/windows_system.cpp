@@ -33,12 +33,15 @@ std::optional<std::uint8_t> WindowsSystem::read_stdin_byte() {
 }
 
 void WindowsSystem::write_stdout(const std::uint8_t* bytes, std::size_t count) {
-  if (!usable(output_)) return;
   while (count > 0) {
     const DWORD chunk =
         static_cast<DWORD>(std::min<std::size_t>(count, std::numeric_limits<DWORD>::max()));
     DWORD written = 0;
-    if (WriteFile(output_, bytes, chunk, &written, nullptr) == 0 || written == 0) return;
+    if (!usable(output_) || WriteFile(output_, bytes, chunk, &written, nullptr) == 0 ||
+        written == 0) {
+      stdout_failed_ = true;
+      return;
+    }
     bytes += written;
     count -= written;
   }

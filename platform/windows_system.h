@@ -29,8 +29,10 @@ class WindowsSystem final : public System {
   // read error.
   std::optional<std::uint8_t> read_stdin_byte() override;
 
-  // Writes every byte, repeating partial writes; a failed write drops the rest silently.
+  // Writes every byte, repeating partial writes; a failed write drops the rest silently, and
+  // stdout_failed says so from then on.
   void write_stdout(const std::uint8_t* bytes, std::size_t count) override;
+  bool stdout_failed() const override { return stdout_failed_; }
 
   bool ctrl_c_checking() override { return console_.ctrl_c_checking(); }
   void set_ctrl_c_checking(bool on) override { console_.set_ctrl_c_checking(on); }
@@ -42,6 +44,7 @@ class WindowsSystem final : public System {
   WindowsConsole& console_;
   void* input_;   // standard input
   void* output_;  // standard output
+  bool stdout_failed_ = false;  // a write to standard output has failed
 };
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/run.h"
+
 namespace {
 
 using app::Action;
@@ -16,14 +18,32 @@ using app::Command;
 using app::UsageFault;
 
 Command run() { return {}; }
-Command help() { return {Action::show_help, UsageFault::none, ""}; }
-Command version() { return {Action::show_version, UsageFault::none, ""}; }
-Command unknown_option(const char* argument) {
-  return {Action::usage_error, UsageFault::unknown_option, argument};
+Command help() { return {Action::show_help, UsageFault::none, "", "", {}}; }
+Command version() { return {Action::show_version, UsageFault::none, "", "", {}}; }
+Command usage(UsageFault fault, const char* argument, const char* value = "") {
+  return {Action::usage_error, fault, argument, value, {}};
 }
-Command unexpected(const char* argument) {
-  return {Action::usage_error, UsageFault::unexpected_argument, argument};
+Command unknown_option(const char* argument) { return usage(UsageFault::unknown_option, argument); }
+Command unexpected(const char* argument) { return usage(UsageFault::unexpected_argument, argument); }
+
+// The figures of `readings` (Mode::readings, text), with what `adjust` changes in the request.
+Command figures(std::vector<std::string> readings, void (*adjust)(cli::Request&) = nullptr) {
+  Command command;
+  command.action = Action::print_figures;
+  command.request.readings = std::move(readings);
+  if (adjust != nullptr) adjust(command.request);
+  return command;
 }
+
+// The table, with what `adjust` changes in the request.
+Command table(void (*adjust)(cli::Request&) = nullptr) {
+  Command command = figures({}, adjust);
+  command.request.mode = cli::Request::Mode::table;
+  return command;
+}
+
+// Indices in the cassette table.
+constexpr std::size_t l125 = 0, l250 = 1, l750 = 4, l960 = 6;
 
 std::string joined(const std::vector<std::string_view>& arguments) {
   std::string text;
@@ -47,26 +67,110 @@ TEST(CommandLine, argument_lists) {
       {{"-h", "--bogus"}, help()},
       {{"-V", "word"}, version()},
       {{"--bogus", "--help"}, unknown_option("--bogus")},
-      {{"word", "--help"}, unexpected("word")},
-      // Options are taken only as written: no abbreviations, no clusters, no values, case counts.
+      // Readings decide nothing: an option that decides still wins after them.
+      {{"word", "--help"}, help()},
+      {{"100", "-V"}, version()},
+      // Options are taken only as written: no abbreviations, no clusters, case counts; a value
+      // only for an option that takes one.
       {{"--hel"}, unknown_option("--hel")},
       {{"--helpme"}, unknown_option("--helpme")},
       {{"-hV"}, unknown_option("-hV")},
       {{"--help=yes"}, unknown_option("--help=yes")},
+      {{"--table=1"}, unknown_option("--table=1")},
       {{"-H"}, unknown_option("-H")},
       {{"-v"}, unknown_option("-v")},
       {{"---help"}, unknown_option("---help")},
       {{"-help"}, unknown_option("-help")},
-      // Words: the program takes none. "-" alone and the empty argument are words too.
-      {{"100"}, unexpected("100")},
-      {{"-"}, unexpected("-")},
-      {{""}, unexpected("")},
-      {{"-5"}, unknown_option("-5")},
+      {{"-c750", "1"}, unknown_option("-c750")},
+      {{"--Format", "csv", "1"}, unknown_option("--Format")},
+      // Words are readings, in order: "-" (standard input), the empty argument and words that
+      // are no number too; whether a reading is a number is found out when it is computed.
+      {{"100"}, figures({"100"})},
+      {{"-"}, figures({"-"})},
+      {{""}, figures({""})},
+      {{"abc", "1,5", "-", "12 x"}, figures({"abc", "1,5", "-", "12 x"})},
+      // A "-" with a digit, a point or a comma is a negative reading, not an option.
+      {{"-5"}, figures({"-5"})},
+      {{"-.5", "-,5", "-0"}, figures({"-.5", "-,5", "-0"})},
+      {{"-x5"}, unknown_option("-x5")},
       // "--" ends the options: what follows is a word even when it looks like an option.
       {{"--"}, run()},
-      {{"--", "--help"}, unexpected("--help")},
-      {{"--", "--"}, unexpected("--")},
+      {{"--", "--help"}, figures({"--help"})},
+      {{"--", "--"}, figures({"--"})},
       {{"-h", "--"}, help()},
+      {{"--", "-c", "750"}, figures({"-c", "750"})},
+      // Cassettes by name, each once, in the order named.
+      {{"-c", "L-750", "100"}, figures({"100"}, [](cli::Request& r) { r.cassettes = {l750}; })},
+      {{"--cassette", "l750", "100"}, figures({"100"}, [](cli::Request& r) { r.cassettes = {l750}; })},
+      {{"--cassette=750", "100"}, figures({"100"}, [](cli::Request& r) { r.cassettes = {l750}; })},
+      {{"100", "-c", "960", "-c", "L125", "-c", "l-960"},
+       figures({"100"}, [](cli::Request& r) { r.cassettes = {l960, l125}; })},
+      {{"-c", "800", "100"}, usage(UsageFault::unknown_cassette, "-c", "800")},
+      {{"-c", "L-7500", "100"}, usage(UsageFault::unknown_cassette, "-c", "L-7500")},
+      {{"-c", "L-", "100"}, usage(UsageFault::unknown_cassette, "-c", "L-")},
+      {{"--cassette=", "100"}, usage(UsageFault::unknown_cassette, "--cassette", "")},
+      // A value is the next argument, whatever it looks like; the last argument has none.
+      {{"-c"}, usage(UsageFault::missing_value, "-c")},
+      {{"100", "--format"}, usage(UsageFault::missing_value, "--format")},
+      {{"--format", "--help"}, usage(UsageFault::unknown_format, "--format", "--help")},
+      // Formats.
+      {{"--format", "text", "1"}, figures({"1"})},
+      {{"--format=csv", "1"},
+       figures({"1"}, [](cli::Request& r) { r.output.format = cli::Format::csv; })},
+      {{"--format", "json", "-"},
+       figures({"-"}, [](cli::Request& r) { r.output.format = cli::Format::json; })},
+      {{"--format", "csv", "--format", "json", "1"},
+       figures({"1"}, [](cli::Request& r) { r.output.format = cli::Format::json; })},
+      {{"--format", "CSV", "1"}, usage(UsageFault::unknown_format, "--format", "CSV")},
+      {{"--format", "", "1"}, usage(UsageFault::unknown_format, "--format", "")},
+      // German CSV: csv by itself, and with --format csv; not with another format.
+      {{"--csv-de", "1"}, figures({"1"}, [](cli::Request& r) {
+         r.output.format = cli::Format::csv;
+         r.output.csv = cli::csv_german;
+       })},
+      {{"--format", "csv", "--csv-de", "1"}, figures({"1"}, [](cli::Request& r) {
+         r.output.format = cli::Format::csv;
+         r.output.csv = cli::csv_german;
+       })},
+      {{"--csv-de", "--format", "json", "1"},
+       usage(UsageFault::format_conflict, "--csv-de", "json")},
+      {{"--format", "text", "--csv-de", "1"},
+       usage(UsageFault::format_conflict, "--csv-de", "text")},
+      // Hours and minutes: in the text of readings only.
+      {{"--hm", "1"}, figures({"1"}, [](cli::Request& r) { r.output.hours_minutes = true; })},
+      {{"--hm", "--format", "csv", "1"}, usage(UsageFault::hours_minutes_text, "--hm")},
+      {{"--hm", "--table"}, usage(UsageFault::hours_minutes_text, "--hm")},
+      // Options of the figures need a reading (or the table); alone they are no calculator.
+      {{"--format", "csv"}, usage(UsageFault::no_reading, "")},
+      {{"-c", "750"}, usage(UsageFault::no_reading, "")},
+      {{"--hm", "--"}, usage(UsageFault::no_reading, "")},
+      // The table and its range.
+      {{"--table"}, table()},
+      {{"--table", "-c", "750", "--format", "csv"}, table([](cli::Request& r) {
+         r.cassettes = {l750};
+         r.output.format = cli::Format::csv;
+       })},
+      {{"--table", "--from", "100", "--to", "1000", "--step", "12,5"},
+       table([](cli::Request& r) { r.range = {{100, 0}, cli::TableNumber{1000, 0}, {125, 1}}; })},
+      {{"--to=-0.5", "--from=-10", "--table"},
+       table([](cli::Request& r) { r.range = {{-10, 0}, cli::TableNumber{-5, 1}, {50, 0}}; })},
+      {{"--table", "--from", "5", "--to", "5"},
+       table([](cli::Request& r) { r.range = {{5, 0}, cli::TableNumber{5, 0}, {50, 0}}; })},
+      {{"--table", "100"}, unexpected("100")},
+      {{"--table", "-"}, unexpected("-")},
+      {{"--from", "100", "1"}, usage(UsageFault::needs_table, "--from")},
+      {{"--step", "10", "--to", "100", "1"}, usage(UsageFault::needs_table, "--step")},
+      {{"--table", "--from", "abc"}, usage(UsageFault::bad_number, "--from", "abc")},
+      {{"--table", "--to", "1E3"}, usage(UsageFault::bad_number, "--to", "1E3")},
+      {{"--table", "--to", "1.2.3"}, usage(UsageFault::bad_number, "--to", "1.2.3")},
+      {{"--table", "--step", "0.00001"}, usage(UsageFault::bad_number, "--step", "0.00001")},
+      {{"--table", "--from", "1234567890"}, usage(UsageFault::bad_number, "--from", "1234567890")},
+      {{"--table", "--step", "-"}, usage(UsageFault::bad_number, "--step", "-")},
+      {{"--table", "--step", "0"}, usage(UsageFault::step_not_positive, "--step", "0")},
+      {{"--table", "--step", "-5"}, usage(UsageFault::step_not_positive, "--step", "-5")},
+      {{"--table", "--from", "200", "--to", "100"},
+       usage(UsageFault::range_reversed, "--to", "100")},
+      {{"--table", "--from", "0.1", "--to", "0"}, usage(UsageFault::range_reversed, "--to", "0")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(joined(c.arguments));
@@ -74,6 +178,8 @@ TEST(CommandLine, argument_lists) {
     EXPECT_EQ(command.action, c.expected.action);
     EXPECT_EQ(command.fault, c.expected.fault);
     EXPECT_EQ(command.argument, c.expected.argument);
+    EXPECT_EQ(command.value, c.expected.value);
+    EXPECT_TRUE(command.request == c.expected.request);
   }
 }
 
@@ -113,6 +219,32 @@ TEST(CommandLineTexts, usage_error_is_one_line_naming_the_argument) {
        "spulenlauf: unerwartetes Argument \u201ex\\xC3\u201c" + help_pointer},
       {unexpected("\xE2\x82z"),  // a sequence cut short by an ASCII byte
        "spulenlauf: unerwartetes Argument \u201e\\xE2\\x82z\u201c" + help_pointer},
+      {unexpected("\xC2\x9B" "2J"),  // a C1 control (CSI), which terminals may act on
+       "spulenlauf: unerwartetes Argument \u201e\\xC2\\x9B2J\u201c" + help_pointer},
+      // The faults of the figures' options, each naming the option and the value at fault.
+      {usage(UsageFault::missing_value, "--format"),
+       "spulenlauf: Option \u201e--format\u201c verlangt einen Wert" + help_pointer},
+      {usage(UsageFault::unknown_cassette, "-c", "L-800"),
+       "spulenlauf: unbekannte Kassette \u201eL-800\u201c (bekannt sind L-125, L-250, L-370, "
+       "L-500, L-750, L-830, L-960)\n"},
+      {usage(UsageFault::unknown_format, "--format", "xml\n"),
+       "spulenlauf: unbekanntes Format \u201exml\\x0A\u201c (bekannt sind text, csv, json)\n"},
+      {usage(UsageFault::bad_number, "--step", "abc"),
+       "spulenlauf: \u201e--step\u201c verlangt eine Dezimalzahl mit h\u00f6chstens 9 Stellen vor "
+       "und 4 nach dem Komma, nicht \u201eabc\u201c\n"},
+      {usage(UsageFault::step_not_positive, "--step", "0"),
+       "spulenlauf: \u201e--step\u201c muss gr\u00f6\u00dfer als 0 sein, nicht \u201e0\u201c\n"},
+      {usage(UsageFault::range_reversed, "--to", "10"),
+       "spulenlauf: \u201e--to 10\u201c liegt unter dem Wert von \u201e--from\u201c\n"},
+      {usage(UsageFault::needs_table, "--from"),
+       "spulenlauf: \u201e--from\u201c gilt nur mit \u201e--table\u201c" + help_pointer},
+      {usage(UsageFault::hours_minutes_text, "--hm"),
+       "spulenlauf: \u201e--hm\u201c gilt nur f\u00fcr die Textausgabe der "
+       "Z\u00e4hlwerkst\u00e4nde\n"},
+      {usage(UsageFault::format_conflict, "--csv-de", "json"),
+       "spulenlauf: \u201e--csv-de\u201c passt nicht zu \u201e--format json\u201c\n"},
+      {usage(UsageFault::no_reading, ""),
+       "spulenlauf: kein Z\u00e4hlwerkstand angegeben" + help_pointer},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -134,8 +266,24 @@ std::size_t characters(std::string_view text) {
 TEST(CommandLineTexts, help_lists_every_option_in_lines_that_fit_a_terminal) {
   const std::string text = app::help_text();
   EXPECT_EQ(text.rfind("Aufruf: spulenlauf", 0), 0u) << text;
-  EXPECT_NE(text.find("\n  -h, --help     diese Hilfe"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n  -V, --version  Name und Version"), std::string::npos) << text;
+  // Every option has its line, and their texts start in one column.
+  const std::string_view option_lines[] = {
+      "\n  -h, --help ",        "\n  -V, --version ",   "\n  -c, --cassette=KASSETTE ",
+      "\n      --format=FORMAT ", "\n      --csv-de ",    "\n      --hm ",
+      "\n      --table ",         "\n      --from=A ",    "\n      --to=B ",
+      "\n      --step=S ",
+  };
+  std::size_t text_column = 0;
+  for (const std::string_view start : option_lines) {
+    SCOPED_TRACE(start);
+    const std::size_t at = text.find(start);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::size_t column = text.find_first_not_of(' ', at + start.size()) - at - 1;
+    if (text_column == 0) text_column = column;
+    EXPECT_EQ(column, text_column) << text;
+  }
+  EXPECT_NE(text.find("diese Hilfe"), std::string::npos) << text;
+  EXPECT_NE(text.find("Beispiele:"), std::string::npos) << text;
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
   std::size_t start = 0;

@@ -5,7 +5,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,11 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/terminal_session.h"
 #include "tests/support/process.h"
+#include "tests/support/pty.h"
 
 namespace {
 
 using platform::PosixSystem;
+using platform::TerminalSession;
+using test_support::Pty;
 
 // Both ends of a pipe, closed on destruction.
 struct Pipe {
@@ -49,52 +52,6 @@ struct Pipe {
     write_end = -1;
   }
 };
-
-// A pseudo-terminal: the program's side (the terminal) and the side that types into it.
-struct Pty {
-  int master = -1;
-  int terminal = -1;
-  Pty() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-      ADD_FAILURE() << "posix_openpt: " << std::strerror(errno);
-      return;
-    }
-    const char* name = ::ptsname(master);
-    terminal = name != nullptr ? ::open(name, O_RDWR | O_NOCTTY) : -1;
-    if (terminal < 0) ADD_FAILURE() << "open terminal side: " << std::strerror(errno);
-  }
-  ~Pty() {
-    if (terminal >= 0) ::close(terminal);
-    if (master >= 0) ::close(master);
-  }
-  termios modes() const {
-    termios t{};
-    ::tcgetattr(terminal, &t);
-    return t;
-  }
-  void set_modes(const termios& t) const { ::tcsetattr(terminal, TCSANOW, &t); }
-};
-
-// The modes a terminal session's raw mode sets, ISIG included.
-termios raw_modes(termios t) {
-  t.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  return t;
-}
-
-// Everything of two mode sets but the ISIG bit is the same.
-void expect_same_but_isig(const termios& a, const termios& b) {
-  EXPECT_EQ(a.c_iflag, b.c_iflag);
-  EXPECT_EQ(a.c_oflag, b.c_oflag);
-  EXPECT_EQ(a.c_cflag, b.c_cflag);
-  EXPECT_EQ(a.c_lflag & ~static_cast<tcflag_t>(ISIG), b.c_lflag & ~static_cast<tcflag_t>(ISIG));
-  EXPECT_EQ(0, std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc));
-}
-
-bool isig(const termios& t) { return (t.c_lflag & ISIG) != 0; }
 
 std::atomic<int> signals_caught{0};
 void count_signal(int) { signals_caught.fetch_add(1); }
@@ -134,19 +91,24 @@ TEST(PosixSystemConsole, only_terminals_are_the_console) {
     const char* name;
     int input;
     int output;
+    bool shows_screen;  // the services' session was told that the terminal can show the screen
     bool input_console;
     bool output_console;
   };
   const Case cases[] = {
-      {"pipes", pipe.read_end, pipe.write_end, false, false},
-      {"terminal in, pipe out", pty.terminal, pipe.write_end, true, false},
-      {"pipe in, terminal out", pipe.read_end, pty.terminal, false, true},
-      {"terminal both", pty.terminal, pty.terminal, true, true},
-      {"null device", null_device, null_device, false, false},
+      {"pipes", pipe.read_end, pipe.write_end, true, false, false},
+      {"terminal in, pipe out", pty.slave, pipe.write_end, true, true, false},
+      {"pipe in, terminal out", pipe.read_end, pty.slave, true, false, true},
+      {"terminal both", pty.slave, pty.slave, true, true, true},
+      {"null device", null_device, null_device, true, false, false},
+      {"pipe in, a terminal out that cannot show the screen", pipe.read_end, pty.slave, false,
+       false, false},
+      {"terminal both, cannot show the screen", pty.slave, pty.slave, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PosixSystem system(c.input, c.output);
+    TerminalSession session(c.input, c.output, c.shows_screen);
+    PosixSystem system(c.input, c.output, &session);
     EXPECT_EQ(c.input_console, system.stdin_is_console());
     EXPECT_EQ(c.output_console, system.stdout_is_console());
   }
@@ -249,6 +211,7 @@ TEST(PosixSystemOutput, writes_everything_through_partial_and_interrupted_writes
     }
     ASSERT_EQ(bytes.size(), received.size());
     EXPECT_EQ(0, std::memcmp(bytes.data(), received.data(), bytes.size()));
+    EXPECT_FALSE(system.stdout_failed());
   }
 }
 
@@ -265,112 +228,46 @@ TEST(PosixSystemOutput, a_closed_pipe_never_ends_the_process) {
         const std::vector<std::uint8_t> bytes = pattern(100000);
         system.write_stdout(bytes.data(), bytes.size());
         system.write_stdout(bytes.data(), 1);
-        std::_Exit(7);
+        std::_Exit(system.stdout_failed() ? 7 : 8);  // the failure is remembered
       },
       ::testing::ExitedWithCode(7), "");
 }
 
-TEST(PosixSystemCtrlC, changes_only_the_interrupt_bit_of_the_modes_in_force) {
+// The checking is the terminal session's: the services only ask it.
+TEST(PosixSystemCtrlC, is_the_terminal_sessions) {
   Pty pty;
-  const termios cooked = pty.modes();
-  termios raw_with_isig = raw_modes(cooked);
-  raw_with_isig.c_lflag |= ISIG;
-  termios cooked_without_isig = cooked;
-  cooked_without_isig.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-  struct Case {
-    const char* name;
-    termios found;  // the modes the terminal has before the call
-  };
-  const Case cases[] = {
-      {"cooked, checking on", cooked},
-      {"cooked, checking off", cooked_without_isig},
-      {"raw mode (checking off)", raw_modes(cooked)},
-      {"raw mode with checking on", raw_with_isig},
-  };
-  PosixSystem system(pty.terminal, pty.terminal);
-  for (const Case& c : cases) {
-    for (bool on : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (on ? ", switched on" : ", switched off"));
-      pty.set_modes(c.found);
-      EXPECT_EQ(isig(c.found), system.ctrl_c_checking());
-      system.set_ctrl_c_checking(on);
-      const termios after = pty.modes();
-      EXPECT_EQ(on, isig(after));
-      EXPECT_EQ(on, system.ctrl_c_checking());
-      expect_same_but_isig(c.found, after);
-    }
+  TerminalSession session(pty.slave, pty.slave);
+  PosixSystem system(pty.slave, pty.slave, &session);
+  for (bool on : {true, false, true, false}) {
+    SCOPED_TRACE(on ? "switched on" : "switched off");
+    system.set_ctrl_c_checking(on);
+    EXPECT_EQ(on, session.ctrl_c_checking());
+    EXPECT_EQ(on, system.ctrl_c_checking());
   }
-  pty.set_modes(cooked);
 }
 
-// The terminal session's raw mode and the checking, each saved and restored in turn (the session
-// outside, the checking inside), leave the terminal as it was found.
-TEST(PosixSystemCtrlC, nested_inside_raw_mode_leaves_the_terminal_as_found) {
+TEST(PosixSystemCtrlC, without_a_session_there_is_nothing_to_switch) {
   Pty pty;
-  const termios found = pty.modes();
-  ASSERT_TRUE(isig(found));
-  PosixSystem system(pty.terminal, pty.terminal);
-  pty.set_modes(raw_modes(found));                  // the session enters raw mode
-  const bool saved = system.ctrl_c_checking();      // start-up saves the checking
-  system.set_ctrl_c_checking(false);                // and switches it off
-  EXPECT_FALSE(isig(pty.modes()));
-  system.set_ctrl_c_checking(saved);                // the end restores it
-  expect_same_but_isig(raw_modes(found), pty.modes());
-  EXPECT_FALSE(isig(pty.modes()));
-  pty.set_modes(found);                             // the session leaves raw mode
-  EXPECT_TRUE(isig(pty.modes()));
-}
-
-TEST(PosixSystemCtrlC, checking_off_lets_ctrl_c_through_as_byte_3) {
-  Pty pty;
-  termios modes = raw_modes(pty.modes());
-  modes.c_lflag |= ISIG;
-  pty.set_modes(modes);
-  PosixSystem system(pty.terminal, pty.terminal);
-  system.set_ctrl_c_checking(false);
-  ASSERT_EQ(2, ::write(pty.master, "\x03x", 2));
-  const auto first = system.read_stdin_byte();
-  ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(0x03, *first);
-  EXPECT_EQ(std::optional<std::uint8_t>('x'), system.read_stdin_byte());
-}
-
-TEST(PosixSystemCtrlC, the_terminal_is_the_first_stream_that_is_one) {
-  Pty input_terminal;
-  Pty output_terminal;
   Pipe pipe;
+  const auto found = pty.modes();
   struct Case {
     const char* name;
     int input;
     int output;
-    const Pty* changed;    // the terminal whose checking is switched
-    const Pty* untouched;  // a terminal that keeps its checking
   };
   const Case cases[] = {
-      {"input is a terminal", input_terminal.terminal, output_terminal.terminal, &input_terminal,
-       &output_terminal},
-      {"only output is a terminal", pipe.read_end, output_terminal.terminal, &output_terminal,
-       &input_terminal},
+      {"pipes", pipe.read_end, pipe.write_end},
+      {"a terminal", pty.slave, pty.slave},  // its modes are the session's to change
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PosixSystem system(c.input, c.output);
-    system.set_ctrl_c_checking(false);
-    EXPECT_FALSE(isig(c.changed->modes()));
-    EXPECT_TRUE(isig(c.untouched->modes()));
-    system.set_ctrl_c_checking(true);
-    EXPECT_TRUE(isig(c.changed->modes()));
+    for (bool on : {false, true}) {
+      system.set_ctrl_c_checking(on);
+      EXPECT_TRUE(system.ctrl_c_checking());
+    }
   }
-}
-
-TEST(PosixSystemCtrlC, without_a_terminal_there_is_nothing_to_switch) {
-  Pipe pipe;
-  PosixSystem system(pipe.read_end, pipe.write_end);
-  EXPECT_TRUE(system.ctrl_c_checking());
-  system.set_ctrl_c_checking(false);
-  EXPECT_TRUE(system.ctrl_c_checking());
-  system.set_ctrl_c_checking(true);
-  EXPECT_TRUE(system.ctrl_c_checking());
+  EXPECT_TRUE(test_support::same_modes(pty.modes(), found));
 }
 
 // The pause prompt's pause must not be cut short by a signal (the keys typed during it would

@@ -88,8 +88,9 @@ const std::vector<CommandLineCase>& command_line_cases() {
       {{"-V"}, 0, Stream::output, app::version_text()},
       {{"--bogus"}, 2, Stream::errors,
        app::usage_error_text(app::parse_command_line(std::vector<std::string_view>{"--bogus"}))},
-      {{"100"}, 2, Stream::errors,
-       app::usage_error_text(app::parse_command_line(std::vector<std::string_view>{"100"}))},
+      {{"--table", "100"}, 2, Stream::errors,
+       app::usage_error_text(
+           app::parse_command_line(std::vector<std::string_view>{"--table", "100"}))},
   };
   return cases;
 }

@@ -34,4 +34,18 @@ TEST(StandardOutput, code_page_437_sends_every_byte_unchanged_across_blocks) {
   }
 }
 
+// Text that is already encoded (the command line's UTF-8) goes out as it is, batched the same
+// way; a failed write is reported to the writer from then on.
+TEST(StandardOutput, encoded_text_unchanged_and_a_failed_write_reported) {
+  constexpr std::size_t block = console::standard_output_block_size;
+  TestScreen t(ScreenSetup{.stdout_console = false});
+  const std::string text = "Zählwerkstand: 235 Bandende überschritten\n" + every_byte(2 * block + 3);
+  console::write_standard_output_bytes(text);
+  EXPECT_EQ(visible(t.system.stdout_bytes), visible(text));
+  EXPECT_FALSE(console::standard_output_failed());
+  t.system.fail_writes = true;
+  console::write_standard_output_bytes("x");
+  EXPECT_TRUE(console::standard_output_failed());
+}
+
 }  // namespace

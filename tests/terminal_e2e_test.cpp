@@ -1,13 +1,18 @@
 // The real program in a real terminal emulator: tmux at 80 x 25, driven by typed keys, its screen,
 // colours and cursor read back from the pane. Every run goes through an interactive shell in the
 // pane, the way a user starts the program (tests/support/shell_run).
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -385,6 +390,53 @@ TEST_F(TerminalEndToEnd, stop_and_continue_hands_back_and_repaints) {
   pane().key("Enter");
   ASSERT_TRUE(pane().wait_until([&] { return !file_text(work() + "/end").empty(); }));
   EXPECT_EQ(file_text(work() + "/end"), file_text(work() + "/before"));
+}
+
+// The modes of a terminal device as `stty` gives them: "-g" for all of them in one line, "-a" in
+// words ("-isig" when the Ctrl+C checking is off).
+std::string stty(const std::string& device, const std::string& form) {
+  const std::string command = "stty " + form + " -F '" + device + "' 2>&1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string text;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+  ::pclose(pipe);
+  return text;
+}
+
+// Readings piped in, standard output the terminal: the program switches the Ctrl+C checking off
+// there, and a SIGCONT from outside (kill -CONT) must leave every mode as it is, the checking
+// included, so that a Ctrl+C typed afterwards still cannot end the program by a signal.
+TEST_F(TerminalEndToEnd, continuing_with_readings_piped_in_keeps_the_checking_off) {
+  const std::string fifo = work() + "/readings";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string feed = work() + "/feed.sh";
+  {
+    std::ofstream script(feed);
+    script << "exec '" << program_ << "' < '" << fifo << "'\n";
+  }
+  std::filesystem::permissions(feed, std::filesystem::perms::owner_all);
+  // Held open for reading and writing, the pipe neither waits for its reader nor ends early.
+  const int readings = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(readings, 0);
+  ASSERT_EQ(::write(readings, "100\r", 4), 4);
+  ASSERT_NO_FATAL_FAILURE(start("TERM=xterm-256color", "", feed));
+  const std::string device = pane().format("#{pane_tty}");
+  EXPECT_TRUE(pane().wait_until([&] {
+    return stty(device, "-a").find("-isig") != std::string::npos;
+  })) << stty(device, "-a");
+  const std::string run = stty(device, "-g");
+  const int pid = program_process();
+  ASSERT_GT(pid, 0) << "the program's process was not found";
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  EXPECT_FALSE(
+      pane().wait_until([&] { return stty(device, "-a").find("-isig") == std::string::npos; },
+                        std::chrono::milliseconds(500)))
+      << "the Ctrl+C checking came back on";
+  EXPECT_EQ(stty(device, "-g"), run);
+  ::close(readings);  // the input ends: the program ends with its report
+  EXPECT_EQ(wait_for_end(), 0);
 }
 
 TEST_F(TerminalEndToEnd, resize_and_back_repaints_the_whole_page) {

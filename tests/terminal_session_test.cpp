@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -145,6 +146,39 @@ TEST(TerminalSession, raw_mode_for_the_run_and_the_saved_modes_at_the_end) {
   EXPECT_EQ(pty.drain(), "");  // nothing drawn, so nothing to reset
 }
 
+// Told that the terminal cannot show the screen, the session uses no terminal: no raw mode, no
+// Ctrl+C checking to switch, no signal handler; it only tells whether the keys would have been
+// typed there.
+TEST(TerminalSession, a_terminal_that_cannot_show_the_screen_is_left_alone) {
+  Pty pty;
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  struct Case {
+    const char* name;
+    int input;
+    bool cannot_show_screen;
+  };
+  const Case cases[] = {{"keys from the terminal", pty.slave, true},
+                        {"readings piped in", pipe_fds[0], false}};
+  const termios before = pty.modes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct sigaction found {};
+    ::sigaction(SIGTERM, nullptr, &found);
+    TerminalSession session(c.input, pty.slave, false);
+    EXPECT_EQ(session.cannot_show_screen(), c.cannot_show_screen);
+    EXPECT_FALSE(session.has_terminal());
+    EXPECT_FALSE(session.reads_keys());
+    session.set_ctrl_c_checking(false);
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+    struct sigaction now {};
+    ::sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, found.sa_handler);
+  }
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+}
+
 TEST(TerminalSession, keys_typed_before_the_start_are_kept) {
   Pty pty;
   pty.type("12");  // still in the line being typed when the program starts
@@ -278,7 +312,7 @@ struct EndCase {
     case Ending::sigint_checking_on: {
       termios t{};
       tcgetattr(slave, &t);
-      t.c_lflag |= ISIG;  // what the operating-system services do for the Ctrl+C checking
+      t.c_lflag |= ISIG;  // the Ctrl+C checking on, as the terminal sees it
       tcsetattr(slave, TCSANOW, &t);
       ::raise(SIGINT);
       break;
@@ -404,8 +438,20 @@ TEST(TerminalSession, signal_during_the_hand_back_lets_it_finish) {
   EXPECT_TRUE(same_modes(pty.modes(), before));
 }
 
+// Waits up to `guard_ms` for `child` to end, and kills it when it does not; whether it ended.
+bool ended_within(pid_t child, int& status, int guard_ms) {
+  for (int waited = 0; waited < guard_ms; waited += 10) {
+    if (::waitpid(child, &status, WNOHANG) == child) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return false;
+}
+
 // A terminal that takes no more output (nobody reads it, or its output is stopped) must not hold
-// the end forever: the hand-back bytes are given up after a while and the modes come back.
+// the end forever: after a while its unsent output is given up, the modes come back, and the
+// hand-back is what it reads last when it reads again.
 TEST(TerminalSession, stalled_terminal_does_not_hold_the_end) {
   Pty pty;
   const termios before = pty.modes();
@@ -414,20 +460,53 @@ TEST(TerminalSession, stalled_terminal_does_not_hold_the_end) {
   if (child == 0) end_on_a_full_terminal(pty.slave);
   // Nothing is read until the child has ended.
   int status = 0;
-  bool ended = false;
-  for (int i = 0; i < 500 && !ended; ++i) {
-    ended = ::waitpid(child, &status, WNOHANG) == child;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!ended) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-  }
-  ASSERT_TRUE(ended) << "the end waited for the terminal";
+  ASSERT_TRUE(ended_within(child, status, 5000)) << "the end waited for the terminal";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(same_modes(pty.modes(), before));
-  pty.drain(20);
+  const std::string out = pty.drain(20);
+  const std::string end = TerminalRenderer::restore_sequence(true) + "\x1b[14;36H\r\r\n";
+  ASSERT_GE(out.size(), end.size());
+  EXPECT_EQ(out.substr(out.size() - end.size()), end);
+}
+
+// A signal that ends the process while the terminal has stopped reading (its output queue full
+// after a frame that turned line wrap off and hid the cursor): the process still ends, and when
+// the terminal reads again it gets the hand-back right after what it had already taken in, not the
+// rest of the queue with no hand-back after it.
+TEST(TerminalSession, fatal_signal_on_a_terminal_that_stopped_reading_still_hands_back) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    Pty pty;
+    const termios before = pty.modes();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      struct rlimit no_core {};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      TerminalSession session(pty.slave, pty.slave);
+      TerminalDisplay display(session, sixteen_colours());
+      draw_something(display);
+      fill_output_buffer(pty.slave);  // no room left for the hand-back
+      for (;;) ::pause();
+    }
+    pollfd p{pty.master, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1) << "the child drew nothing";
+    ASSERT_TRUE(test_support::signal_once_blocked(child, signal));
+    int status = 0;
+    ASSERT_TRUE(ended_within(child, status, 10000)) << "the end waited for the terminal";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+    // Only now does the terminal read again. What it had taken in before it stopped comes first
+    // (a pseudo-terminal holds a few KiB on its side), then the hand-back, and nothing after it.
+    const std::string out = pty.drain();
+    const std::string end = TerminalRenderer::restore_sequence(true) + "\x1b[14;36H\r\r\n";
+    ASSERT_GE(out.size(), end.size());
+    EXPECT_EQ(out.substr(out.size() - end.size()), end)
+        << out.size() << " bytes, ending "
+        << testing::PrintToString(out.substr(out.size() - std::min<std::size_t>(out.size(), 80)));
+  }
 }
 
 TEST(TerminalSession, stop_hands_back_and_continuing_takes_the_terminal_again) {
@@ -462,6 +541,247 @@ TEST(TerminalSession, stop_hands_back_and_continuing_takes_the_terminal_again) {
   EXPECT_NE(out.find("12", second_frame), std::string::npos);
 }
 
+// --- The Ctrl+C checking -----------------------------------------------------------------------
+
+bool isig(const termios& t) { return (t.c_lflag & ISIG) != 0; }
+
+void set_modes(const Pty& pty, const termios& t) { ::tcsetattr(pty.slave, TCSANOW, &t); }
+
+// Everything of two mode sets but the ISIG bit is the same.
+void expect_same_but_isig(const termios& a, const termios& b) {
+  termios a_without = a;
+  termios b_without = b;
+  a_without.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  b_without.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  EXPECT_TRUE(same_modes(a_without, b_without));
+}
+
+TEST(TerminalSessionCtrlC, changes_only_the_interrupt_bit_of_the_modes_in_force) {
+  Pty pty;
+  const termios cooked = pty.modes();
+  termios cooked_without_isig = cooked;
+  cooked_without_isig.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  TerminalSession session(pty.slave, pty.slave);
+  const termios raw = pty.modes();
+  termios raw_with_isig = raw;
+  raw_with_isig.c_lflag |= ISIG;
+  struct Case {
+    const char* name;
+    termios found;  // the modes the terminal has before the call
+  };
+  const Case cases[] = {
+      {"cooked, checking on", cooked},
+      {"cooked, checking off", cooked_without_isig},
+      {"raw mode (checking off)", raw},
+      {"raw mode with checking on", raw_with_isig},
+  };
+  for (const Case& c : cases) {
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (on ? ", switched on" : ", switched off"));
+      set_modes(pty, c.found);
+      EXPECT_EQ(isig(c.found), session.ctrl_c_checking());
+      session.set_ctrl_c_checking(on);
+      const termios after = pty.modes();
+      EXPECT_EQ(on, isig(after));
+      EXPECT_EQ(on, session.ctrl_c_checking());
+      expect_same_but_isig(c.found, after);
+    }
+  }
+}
+
+// Raw mode starts with the checking off; whatever the run switches, the end gives the terminal
+// back as it was found.
+TEST(TerminalSessionCtrlC, the_end_puts_back_the_checking_found) {
+  for (bool during_run : {false, true}) {
+    SCOPED_TRACE(during_run ? "switched on for the run" : "switched off for the run");
+    Pty pty;
+    const termios found = pty.modes();
+    ASSERT_TRUE(isig(found));
+    TerminalSession session(pty.slave, pty.slave);
+    EXPECT_FALSE(session.ctrl_c_checking());
+    const bool saved = session.ctrl_c_checking();  // as start-up saves it
+    session.set_ctrl_c_checking(during_run);
+    EXPECT_EQ(during_run, isig(pty.modes()));
+    session.set_ctrl_c_checking(saved);  // as the common end restores it
+    session.restore();
+    EXPECT_TRUE(same_modes(pty.modes(), found));
+  }
+}
+
+TEST(TerminalSessionCtrlC, checking_off_lets_ctrl_c_through_as_a_key) {
+  Pty pty;
+  TerminalSession session(pty.slave, pty.slave);
+  TerminalKeyboard keyboard(session);
+  session.set_ctrl_c_checking(true);
+  session.set_ctrl_c_checking(false);
+  pty.type("\x03x");
+  EXPECT_EQ(describe(keys_within(keyboard, 2)), describe({{0x03, 0x2E}, {'x', 0x2D}}));
+}
+
+TEST(TerminalSessionCtrlC, is_the_bit_of_the_terminal_whose_modes_were_saved) {
+  Pty input_terminal;
+  Pty output_terminal;
+  int in[2];
+  ASSERT_EQ(::pipe(in), 0);
+  struct Case {
+    const char* name;
+    int input;
+    int output;
+    const Pty* changed;    // the terminal whose checking is switched
+    const Pty* untouched;  // a terminal that keeps its checking
+  };
+  const Case cases[] = {
+      {"input is a terminal", input_terminal.slave, output_terminal.slave, &input_terminal,
+       &output_terminal},
+      {"only output is a terminal", in[0], output_terminal.slave, &output_terminal,
+       &input_terminal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalSession session(c.input, c.output);
+    session.set_ctrl_c_checking(true);
+    EXPECT_TRUE(isig(c.changed->modes()));
+    session.set_ctrl_c_checking(false);
+    EXPECT_FALSE(isig(c.changed->modes()));
+    EXPECT_TRUE(isig(c.untouched->modes()));
+  }
+  ::close(in[0]);
+  ::close(in[1]);
+}
+
+TEST(TerminalSessionCtrlC, without_a_terminal_there_is_nothing_to_switch) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  {
+    TerminalSession session(fds[0], fds[1]);
+    EXPECT_TRUE(session.ctrl_c_checking());
+    session.set_ctrl_c_checking(false);
+    EXPECT_TRUE(session.ctrl_c_checking());
+  }
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+// The run's modes, which the session sets again when the process continues after a stop (its own
+// hand-back for SIGTSTP, or a SIGSTOP it never saw), keep the checking as it was switched.
+TEST(TerminalSessionCtrlC, continuing_after_a_stop_keeps_the_checking) {
+  struct Case {
+    const char* name;
+    bool reads_keys;  // standard input is the terminal (raw mode); else only standard output
+    bool checking;    // switched to this, against what the run's modes started with
+    int signal;       // how the stop shows: SIGTSTP, or only the SIGCONT after a SIGSTOP
+  };
+  const Case cases[] = {
+      {"keys read, stop", true, true, SIGTSTP},
+      {"keys read, continued", true, true, SIGCONT},
+      {"output only, stop", false, false, SIGTSTP},
+      {"output only, continued", false, false, SIGCONT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setsid();  // an orphaned process group: the system discards the stop itself
+      TerminalSession session(c.reads_keys ? pty.slave : in[0], pty.slave);
+      session.set_ctrl_c_checking(c.checking);
+      ::raise(c.signal);
+      ::_exit(isig(pty.modes()) == c.checking ? 0 : 1);
+    }
+    int status = 0;
+    output_until_exit(pty, child, status);
+    ::close(in[0]);
+    ::close(in[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
+// Reads one byte that `fd` gets within `guard_ms`; whether one came.
+bool byte_within(int fd, int guard_ms) {
+  pollfd p{fd, POLLIN, 0};
+  char byte;
+  return ::poll(&p, 1, guard_ms) == 1 && ::read(fd, &byte, 1) == 1;
+}
+
+// After a stop and a continue every mode of the terminal is what it was before the stop, in every
+// combination of streams that are the terminal, whether the stop is one the session sees
+// (SIGTSTP: it hands the terminal back and takes it again), one it cannot see (SIGSTOP, after
+// which the shell has put back its own modes), or a SIGCONT alone (kill -CONT). Above all, with
+// standard input redirected and standard output the terminal, the Ctrl+C checking stays off.
+TEST(TerminalSession, stop_and_continue_keep_every_mode_in_every_stream_combination) {
+  struct Streams {
+    const char* name;
+    bool input_terminal;   // else a pipe
+    bool output_terminal;  // else a pipe
+  };
+  const Streams streams[] = {
+      {"both the terminal", true, true},
+      {"standard input the terminal", true, false},
+      {"standard output the terminal", false, true},
+  };
+  struct Stop {
+    const char* name;
+    int signal;  // SIGTSTP, SIGSTOP, or 0 for a SIGCONT alone
+  };
+  const Stop stops[] = {{"SIGTSTP", SIGTSTP}, {"SIGSTOP", SIGSTOP}, {"SIGCONT alone", 0}};
+  for (const Streams& s : streams) {
+    for (const Stop& stop : stops) {
+      SCOPED_TRACE(std::string(s.name) + ", " + stop.name);
+      Pty pty;
+      const termios before = pty.modes();
+      int in[2], out[2], acks[2];
+      ASSERT_EQ(::pipe(in), 0);
+      ASSERT_EQ(::pipe(out), 0);
+      ASSERT_EQ(::pipe(acks), 0);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::setpgid(0, 0);  // a group of its own whose parent is outside it: a stop takes effect
+        TerminalSession session(s.input_terminal ? pty.slave : in[0],
+                                s.output_terminal ? pty.slave : out[1]);
+        session.set_ctrl_c_checking(false);  // as the program's start does
+        // The stop and continue signals wait until the child waits for them, so that none comes
+        // between an acknowledgement and the wait.
+        sigset_t held, waiting;
+        sigemptyset(&held);
+        sigaddset(&held, SIGTSTP);
+        sigaddset(&held, SIGCONT);
+        sigprocmask(SIG_BLOCK, &held, &waiting);
+        for (;;) {
+          [[maybe_unused]] const ssize_t n = ::write(acks[1], "a", 1);  // ready, or continued
+          ::sigsuspend(&waiting);  // returns once a signal's handler has run
+        }
+      }
+      ASSERT_TRUE(byte_within(acks[0], 5000)) << "the child did not start";
+      const termios run = pty.modes();
+      EXPECT_FALSE(isig(run));
+      int status = 0;
+      if (stop.signal != 0) {
+        ASSERT_EQ(::kill(child, stop.signal), 0);
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        if (stop.signal == SIGTSTP) {
+          EXPECT_TRUE(same_modes(pty.modes(), before));  // handed back for the stop
+        }
+        set_modes(pty, before);  // what the shell does when its job stops
+      }
+      ASSERT_EQ(::kill(child, SIGCONT), 0);
+      EXPECT_TRUE(byte_within(acks[0], 5000)) << "the child did not go on";
+      EXPECT_TRUE(same_modes(pty.modes(), run));
+      EXPECT_FALSE(isig(pty.modes()));
+      ::kill(child, SIGTERM);
+      status = test_support::wait_for_exit(child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+      EXPECT_TRUE(same_modes(pty.modes(), before));
+      for (const int fd : {in[0], in[1], out[0], out[1], acks[0], acks[1]}) ::close(fd);
+    }
+  }
+}
+
 }  // namespace
 
 // Standard input redirected, standard output the terminal: the keys are not read there and the
@@ -477,10 +797,7 @@ TEST(TerminalSession, output_terminal_modes_come_back_after_a_signal) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     TerminalSession session(in[0], pty.slave);
-    termios modes;
-    ::tcgetattr(pty.slave, &modes);
-    modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);  // as the Ctrl+C checking switched off does
-    ::tcsetattr(pty.slave, TCSANOW, &modes);
+    session.set_ctrl_c_checking(false);
     ::raise(SIGTERM);
     ::_exit(1);
   }

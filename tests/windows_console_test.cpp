@@ -522,6 +522,7 @@ TEST(WindowsSystem, redirected_streams_carry_bytes_unchanged) {
   EXPECT_FALSE(system.read_stdin_byte().has_value()) << "the end stays";
 
   system.write_stdout(reinterpret_cast<const std::uint8_t*>(sent.data()), sent.size());
+  EXPECT_FALSE(system.stdout_failed());
   std::string written(sent.size(), '\0');
   ASSERT_NE(ReadFile(out.read, written.data(), static_cast<DWORD>(written.size()), &done, nullptr),
             0);
@@ -534,9 +535,11 @@ TEST(WindowsSystem, a_write_nobody_reads_is_dropped) {
   platform::WindowsConsole console(nullptr, nullptr);
   platform::WindowsSystem system(console, nullptr, out.write);
   const std::uint8_t bytes[] = {'1', 0x0D, 0x0A};
-  system.write_stdout(bytes, sizeof bytes);  // returns, and the process goes on
-  EXPECT_FALSE(system.read_stdin_byte().has_value()) << "no standard input: at its end";
   system.write_stdout(bytes, 0);
+  EXPECT_FALSE(system.stdout_failed()) << "nothing written, nothing failed";
+  system.write_stdout(bytes, sizeof bytes);  // returns, and the process goes on
+  EXPECT_TRUE(system.stdout_failed());
+  EXPECT_FALSE(system.read_stdin_byte().has_value()) << "no standard input: at its end";
 }
 
 TEST(WindowsSystem, without_a_console_the_ctrl_c_checking_reads_on) {

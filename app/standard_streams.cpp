@@ -1,0 +1,52 @@
+#include "app/standard_streams.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/standard_output.h"
+#include "platform/null_display.h"
+#include "platform/null_keyboard.h"
+#include "platform/posix_system.h"
+
+namespace app {
+
+std::size_t DescriptorInput::read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return 0;  // an input that cannot be read has ended
+  }
+}
+
+void StandardOutput::write(std::string_view bytes) { console::write_standard_output_bytes(bytes); }
+
+bool StandardOutput::closed() const { return console::standard_output_failed(); }
+
+void DescriptorOutput::write(std::string_view bytes) {
+  while (!closed_ && !bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      closed_ = true;
+    }
+  }
+}
+
+int run_on_standard_streams(const cli::Request& request) {
+  platform::NullDisplay display;
+  platform::NullKeyboard keyboard;
+  platform::PosixSystem system;  // ignores SIGPIPE
+  platform::install({&display, &keyboard, &system});
+
+  DescriptorInput input(STDIN_FILENO);
+  StandardOutput output;
+  DescriptorOutput errors(STDERR_FILENO);
+  cli::Streams streams{input, output, errors};
+  return cli::run_request(request, streams);
+}
+
+}  // namespace app

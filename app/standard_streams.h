@@ -1,0 +1,48 @@
+// The process's standard streams for the command line's figures: standard input read in large
+// pieces, standard output through the program's one writer of it (console/standard_output),
+// standard error written through.
+//
+// Once a write to standard output has failed (its reader has gone: EPIPE, as SIGPIPE is ignored;
+// a full disk) the output counts as closed, and the run then ends quietly.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "cli/run.h"
+
+namespace app {
+
+class DescriptorInput final : public cli::InputStream {
+ public:
+  explicit DescriptorInput(int fd) : fd_(fd) {}
+  std::size_t read(char* buffer, std::size_t size) override;
+
+ private:
+  int fd_;  // the descriptor read
+};
+
+// Standard output, through the one writer; the platform services must be installed.
+class StandardOutput final : public cli::OutputStream {
+ public:
+  void write(std::string_view bytes) override;
+  bool closed() const override;
+};
+
+// Standard error, or another descriptor written directly.
+class DescriptorOutput final : public cli::OutputStream {
+ public:
+  explicit DescriptorOutput(int fd) : fd_(fd) {}
+  void write(std::string_view bytes) override;
+  bool closed() const override { return closed_; }
+
+ private:
+  int fd_;               // the descriptor written
+  bool closed_ = false;  // a write failed: nothing more is written
+};
+
+// Carries out `request` on the process's standard input, output and error, with the POSIX
+// services installed (SIGPIPE ignored) and no display or keyboard; returns the exit status.
+int run_on_standard_streams(const cli::Request& request);
+
+}  // namespace app

@@ -1,0 +1,112 @@
+// The output formats of the command line: the figures of readings as UTF-8 text, as CSV and as
+// JSON, built as bytes; writing them out is the caller's.
+//
+// Every figure is laid out by number output exactly as the result page lays it out, the minutes
+// by the field "####.#" (rounded half up to one decimal) and the reading by the free format, and
+// only the blanks and the overflow marker "%" of the page's fixed width are left off:
+//   minutes_text(16.6355457f) -> "16.6"     (the page: "  16.6")
+//   minutes_text(38770.5625f) -> "38770.6"  (the page: "%38770.6")
+//   reading_text(0.4f)        -> ".4"       (the page: "Zählwerkstand: .4 ")
+//
+// text, for a person at a terminal (at most 80 columns, no trailing blanks, LF line ends):
+//   Zählwerkstand: 235
+//             Laufzeit      Restzeit
+//   L-125     41.2 min     -11.2 min  Bandende überschritten
+//   L-250     41.2 min      23.8 min
+// csv (RFC 4180: CR LF record ends, fields quoted where needed), one record per cassette:
+//   Zählwerkstand,Kassette,Laufzeit (min),Restzeit (min),Bandende überschritten
+//   235,L-125,41.2,-11.2,1
+// and for German spreadsheets semicolons and decimal commas: 235;L-125;41,2;-11,2;1
+// json, one document for the whole run, written reading by reading:
+//   [
+//     {"input": "235", "reading": 235, "cassettes": [
+//       {"cassette": "L-125", "minutes_run": 41.2, "minutes_remaining": -11.2, "past_end": true},
+//       ...
+//     ]}
+//   ]
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/reading.h"
+
+namespace cli {
+
+enum class Format : std::uint8_t {
+  text,  // UTF-8 lines for a person
+  csv,   // RFC 4180
+  json,  // one JSON document
+};
+
+// How CSV separates fields and writes the decimal point.
+struct CsvDialect {
+  char separator;      // between fields
+  char decimal_point;  // in every figure
+
+  bool operator==(const CsvDialect&) const = default;
+};
+inline constexpr CsvDialect csv_international{',', '.'};
+inline constexpr CsvDialect csv_german{';', ','};  // what German spreadsheets read
+
+struct OutputOptions {
+  Format format = Format::text;
+  CsvDialect csv = csv_international;  // for Format::csv
+  bool hours_minutes = false;          // text: each time also as hours and minutes
+
+  bool operator==(const OutputOptions&) const = default;
+};
+
+// A minutes value as the page's field "####.#" shows it, without the field's leading blanks and
+// overflow marker: "16.6", "0.0", "-0.0" (a negative value that rounds to zero keeps its sign),
+// "-11.2", "38770.6".
+std::string minutes_text(float minutes);
+
+// A minutes value in hours and whole minutes, rounded half up to the minute as the page rounds:
+// "0:17" for 16.6355457, "1:05" for 65.0, "-0:11" for -11.1528473, "646:11" for 38770.5625.
+std::string hours_minutes_text(float minutes);
+
+// A counter reading as the page shows it behind "Zählwerkstand:", in free format without its
+// sign position's blank: "100", ".4", "-5", "29788.63", "1.234568E+07".
+std::string reading_text(float reading);
+
+// `figure` (a text of minutes_text or reading_text) as a JSON number: a "0" before a point that
+// starts it ("-.5" -> "-0.5"); the rest is already JSON.
+std::string json_number(std::string_view figure);
+
+// `text` as a JSON string, quoted, with '"', '\' and control bytes escaped.
+std::string json_string(std::string_view text);
+
+// `field` as one CSV field: as it is, unless it holds the separator, a quote, CR or LF, then in
+// quotes with each quote doubled.
+std::string csv_field(std::string_view field, CsvDialect dialect);
+
+// `figure` with its decimal point written as the dialect's.
+std::string csv_figure(std::string_view figure, CsvDialect dialect);
+
+// One reading that was computed: the text as it was typed, its value and its rows.
+struct ReadingResult {
+  std::string_view input;                      // as typed, for CSV and JSON
+  float reading;                               // the value read from it
+  std::span<const CassetteFigures> cassettes;  // the rows, in the order to show
+};
+
+// Writes the records of one run in one format: begin comes first, then add for each record,
+// then end; each appends its bytes to `out`, so that the caller decides when they go out.
+template <class Record>
+class RecordWriter {
+ public:
+  virtual ~RecordWriter() = default;
+  virtual void begin(std::string& out) = 0;
+  virtual void add(std::string& out, const Record& record) = 0;
+  virtual void end(std::string& out) = 0;
+};
+
+// A record for each reading that was computed; a failed reading writes nothing.
+using ReadingsWriter = RecordWriter<ReadingResult>;
+
+std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& options);
+
+}  // namespace cli

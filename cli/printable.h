@@ -1,0 +1,24 @@
+// Any text as it can stand inside a one-line UTF-8 message: an argument or an input line named
+// by an error message may hold anything, and must neither break the line nor the encoding.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// `text` with every byte that is not part of a printable UTF-8 character written as \xNN: the
+// control characters (C0, DEL and the C1 range U+0080..U+009F, which terminals may act on) and
+// every byte that is not UTF-8 (a stray continuation byte, an overlong form, a surrogate, a code
+// point above U+10FFFF, a sequence cut short). Printable UTF-8 stands as it is.
+//   printable("Zähler")    -> "Zähler"
+//   printable("a\nb")      -> "a\x0Ab"
+//   printable("\x84\xFF")  -> "\x84\xFF"   (code page 437 bytes are not UTF-8)
+std::string printable(std::string_view text);
+
+// The length of the well-formed UTF-8 sequence at the start of `text` (1 to 4), or 0 when it
+// starts with a byte that begins none. `text` is not empty.
+std::size_t utf8_sequence_length(std::string_view text);
+
+}  // namespace cli

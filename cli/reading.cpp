@@ -1,0 +1,106 @@
+#include "cli/reading.h"
+
+#include <array>
+#include <string>
+
+#include "calculator/tape_model.h"
+#include "console/number_input.h"
+
+namespace cli {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex_digit(char c) {
+  return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Whether `text`, which the conversion has read as one number with nothing left over, has a
+// digit in it. The conversion also reads text without a digit ("", "-", ".", "E5", "&H") as the
+// number 0; on the command line that is no reading. In the decimal form the digits that count
+// are those of the mantissa, before the exponent letter; in the radix form every digit of its
+// radix behind the prefix.
+bool has_digit(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  if (text[start] == '&') {
+    std::size_t i = start + 1;
+    if (i < text.size() && (text[i] == 'H' || text[i] == 'h' || text[i] == 'O' || text[i] == 'o')) {
+      ++i;
+    }
+    for (; i < text.size(); ++i) {
+      if (is_hex_digit(text[i])) return true;
+    }
+    return false;
+  }
+  for (std::size_t i = start; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') return false;
+    if (is_digit(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<float> parse_reading(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == ',') c = '.';
+  }
+  if (!has_digit(line)) return std::nullopt;
+  const console::ParseResult result = console::parse_number(line, 0);
+  if (result.rest != line.size()) return std::nullopt;
+  return result.value;
+}
+
+std::optional<std::size_t> cassette_named(std::string_view name) {
+  std::string_view length = name;
+  if (!length.empty() && (length.front() == 'L' || length.front() == 'l')) {
+    length.remove_prefix(1);
+    if (!length.empty() && length.front() == '-') length.remove_prefix(1);
+  }
+  if (length.empty()) return std::nullopt;
+  for (std::size_t row = 0; row < calculator::cassette_rows.size(); ++row) {
+    if (calculator::cassette_rows[row].label.substr(2) == length) return row;
+  }
+  return std::nullopt;
+}
+
+std::vector<CassetteFigures> figures_for(float reading, std::span<const std::size_t> cassettes) {
+  using calculator::cassette_rows;
+  using calculator::winding_groups;
+  const float scaled = calculator::scale_reading(reading);
+  std::vector<CassetteFigures> figures;
+  auto add = [&](std::size_t row, float wound) {
+    const float capacity = cassette_rows[row].capacity;
+    figures.push_back(
+        {row, calculator::minutes_run(wound), calculator::minutes_remaining(capacity, wound)});
+  };
+
+  if (cassettes.empty()) {  // the page's rows, group by group as the page winds them
+    for (const calculator::WindingGroup& group : winding_groups) {
+      if (!calculator::group_shown(group, reading)) continue;
+      const float wound = calculator::wind_group(group, scaled);
+      for (std::size_t row = 0; row < cassette_rows.size(); ++row) {
+        if (cassette_rows[row].group == group.number &&
+            calculator::row_shown(cassette_rows[row], reading)) {
+          add(row, wound);
+        }
+      }
+    }
+    return figures;
+  }
+
+  // Each group wound once, however many of its cassettes are named.
+  std::array<std::optional<float>, calculator::winding_group_count> wound_by_group;
+  for (const std::size_t row : cassettes) {
+    const calculator::WindingGroup& group = calculator::group_of(cassette_rows[row]);
+    std::optional<float>& wound = wound_by_group[group.number - 1u];
+    if (!wound) wound = calculator::wind_group(group, scaled);
+    add(row, *wound);
+  }
+  return figures;
+}
+
+}  // namespace cli

@@ -1,0 +1,205 @@
+#include "cli/table.h"
+
+#include <algorithm>
+#include <cassert>
+#include <vector>
+
+#include "calculator/tape_model.h"
+#include "cli/texts.h"
+
+namespace cli {
+
+namespace {
+
+std::int64_t power_of_ten(int exponent) {
+  std::int64_t result = 1;
+  for (int i = 0; i < exponent; ++i) result *= 10;
+  return result;
+}
+
+std::int64_t in_decimals(const TableNumber& number, int decimals) {
+  assert(number.decimals <= decimals);
+  return number.units * power_of_ten(decimals - number.decimals);
+}
+
+std::vector<std::string_view> labels_of(std::span<const std::size_t> columns) {
+  std::vector<std::string_view> labels;
+  for (const std::size_t row : columns) labels.push_back(calculator::cassette_rows[row].label);
+  return labels;
+}
+
+// --- text ----------------------------------------------------------------------------------
+
+constexpr std::string_view reading_heading = texts::reading;
+constexpr std::size_t reading_width = texts::reading_columns;  // as wide as its heading
+constexpr std::size_t cell_width = 8;  // a blank at least, then "L-125" or "250.0"
+static_assert(reading_width + calculator::cassette_row_count * cell_width <= 80);
+
+void append_right(std::string& out, std::string_view text, std::size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out += text;
+}
+
+void end_text_line(std::string& out) {
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  out += '\n';
+}
+
+class TextTableWriter final : public TableWriter {
+ public:
+  explicit TextTableWriter(std::span<const std::size_t> columns) : labels_(labels_of(columns)) {}
+
+  void begin(std::string& out) override { header(out); }
+
+  void add(std::string& out, const TableLine& line) override {
+    if (lines_ > 0 && lines_ % table_lines_per_page == 0) {
+      out += '\n';
+      header(out);
+    }
+    ++lines_;
+    append_right(out, line.reading, reading_width);
+    for (const std::optional<float>& minutes : line.minutes_run) {
+      append_right(out, minutes ? minutes_text(*minutes) : "", cell_width);
+    }
+    end_text_line(out);
+  }
+
+  void end(std::string&) override {}
+
+ private:
+  void header(std::string& out) const {
+    out += reading_heading;
+    for (const std::string_view label : labels_) append_right(out, label, cell_width);
+    end_text_line(out);
+  }
+
+  std::vector<std::string_view> labels_;  // the column headings
+  std::size_t lines_ = 0;                 // lines written so far
+};
+
+// --- csv -----------------------------------------------------------------------------------
+
+class CsvTableWriter final : public TableWriter {
+ public:
+  CsvTableWriter(CsvDialect dialect, std::span<const std::size_t> columns)
+      : dialect_(dialect), labels_(labels_of(columns)) {}
+
+  void begin(std::string& out) override {
+    out += csv_field(reading_heading, dialect_);
+    for (const std::string_view label : labels_) {
+      out += dialect_.separator;
+      out += csv_field(label, dialect_);
+    }
+    out += "\r\n";
+  }
+
+  void add(std::string& out, const TableLine& line) override {
+    out += csv_figure(line.reading, dialect_);
+    for (const std::optional<float>& minutes : line.minutes_run) {
+      out += dialect_.separator;
+      if (minutes) out += csv_figure(minutes_text(*minutes), dialect_);
+    }
+    out += "\r\n";
+  }
+
+  void end(std::string&) override {}
+
+ private:
+  CsvDialect dialect_;
+  std::vector<std::string_view> labels_;
+};
+
+// --- json ----------------------------------------------------------------------------------
+
+class JsonTableWriter final : public TableWriter {
+ public:
+  explicit JsonTableWriter(std::span<const std::size_t> columns) : labels_(labels_of(columns)) {}
+
+  void begin(std::string& out) override { out += "["; }
+
+  void add(std::string& out, const TableLine& line) override {
+    out += first_ ? "\n" : ",\n";
+    first_ = false;
+    out += "  {\"reading\": ";
+    out += json_number(line.reading);
+    out += ", \"minutes_run\": {";
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += json_string(labels_[i]);
+      out += ": ";
+      out += line.minutes_run[i] ? json_number(minutes_text(*line.minutes_run[i])) : "null";
+    }
+    out += "}}";
+  }
+
+  void end(std::string& out) override { out += first_ ? "]\n" : "\n]\n"; }
+
+ private:
+  std::vector<std::string_view> labels_;
+  bool first_ = true;  // no line written yet: no comma before it
+};
+
+}  // namespace
+
+std::optional<TableNumber> parse_table_number(std::string_view text) {
+  TableNumber number;
+  bool negative = false;
+  if (!text.empty() && text.front() == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  const std::size_t point = text.find_first_of(".,");
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  if (whole.size() > table_max_whole_digits || fraction.size() > table_max_decimals) {
+    return std::nullopt;
+  }
+  for (const std::string_view part : {whole, fraction}) {
+    for (const char c : part) {
+      if (c < '0' || c > '9') return std::nullopt;
+      number.units = number.units * 10 + (c - '0');
+    }
+  }
+  number.decimals = static_cast<int>(fraction.size());
+  if (negative) number.units = -number.units;
+  return number;
+}
+
+TableGrid::TableGrid(const TableRange& range) {
+  assert(range.step.units > 0);
+  decimals_ = std::max(range.from.decimals, range.step.decimals);
+  if (range.to) decimals_ = std::max(decimals_, range.to->decimals);
+  from_ = in_decimals(range.from, decimals_);
+  step_ = in_decimals(range.step, decimals_);
+  if (range.to) to_ = in_decimals(*range.to, decimals_);
+}
+
+std::optional<std::string> TableGrid::reading(std::size_t index) const {
+  const std::int64_t units = from_ + static_cast<std::int64_t>(index) * step_;
+  if (to_ && units > *to_) return std::nullopt;
+  const std::uint64_t magnitude =
+      units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  std::string digits = std::to_string(magnitude);
+  const auto decimals = static_cast<std::size_t>(decimals_);
+  if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+  if (decimals > 0) digits.insert(digits.size() - decimals, 1, '.');
+  return (units < 0 ? "-" : "") + digits;
+}
+
+std::unique_ptr<TableWriter> make_table_writer(const OutputOptions& options,
+                                               std::span<const std::size_t> columns) {
+  switch (options.format) {
+    case Format::text:
+      return std::make_unique<TextTableWriter>(columns);
+    case Format::csv:
+      return std::make_unique<CsvTableWriter>(options.csv, columns);
+    case Format::json:
+      return std::make_unique<JsonTableWriter>(columns);
+  }
+  assert(false && "a format without a table writer");
+  return nullptr;
+}
+
+}  // namespace cli

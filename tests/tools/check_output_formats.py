@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""The command line's output formats read by real parsers.
+
+CSV goes through Python's csv module (both dialects), JSON through `python3 -m json.tool` and
+json.loads, and every text output is checked to be valid UTF-8 with LF line ends, no trailing
+blanks and at most 80 columns.
+
+Usage: check_output_formats.py path/to/spulenlauf
+"""
+
+import csv
+import io
+import json
+import subprocess
+import sys
+
+PROGRAM = sys.argv[1]
+
+# Readings that reach every row count, the widest figures, a decimal comma, negative readings.
+READINGS = ["100", "235", "1,5", "0.4", "-5", "725.9", "1285.9", "1441", "2000",
+            "29788.634765625", "--", "-29789.544921875"]
+LABELS = ["L-125", "L-250", "L-370", "L-500", "L-750", "L-830", "L-960"]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def run(*arguments, stdin=b""):
+    result = subprocess.run([PROGRAM, *arguments], input=stdin, capture_output=True, check=False)
+    check(result.returncode == 0, f"{arguments}: exit status {result.returncode}")
+    check(result.stderr == b"", f"{arguments}: standard error {result.stderr!r}")
+    return result.stdout
+
+
+def check_text(name, output):
+    try:
+        text = output.decode("utf-8", errors="strict")
+    except UnicodeDecodeError as error:
+        check(False, f"{name}: not UTF-8: {error}")
+        return
+    check(text.endswith("\n"), f"{name}: does not end with a line end")
+    check("\r" not in text, f"{name}: a CR in the text")
+    for number, line in enumerate(text.split("\n"), 1):
+        check(line == line.rstrip(" "), f"{name}, line {number}: trailing blanks: {line!r}")
+        check(len(line) <= 80, f"{name}, line {number}: {len(line)} columns: {line!r}")
+
+
+def figure(text, decimal_point):
+    return float(text.replace(decimal_point, "."))
+
+
+def check_csv(name, output, separator, decimal_point, table):
+    text = output.decode("utf-8")
+    check(text.endswith("\r\n"), f"{name}: records do not end with CR LF")
+    rows = list(csv.reader(io.StringIO(text, newline=""), delimiter=separator, strict=True))
+    header, records = rows[0], rows[1:]
+    check(len(records) > 0, f"{name}: no records")
+    if table:
+        check(header[0] == "Zählwerkstand" and header[1:] == LABELS, f"{name}: header {header}")
+        for record in records:
+            check(len(record) == len(header), f"{name}: {record}")
+            figure(record[0], decimal_point)
+            for cell in record[1:]:
+                check(cell == "" or figure(cell, decimal_point) >= 0, f"{name}: {record}")
+        return
+    check(header == ["Zählwerkstand", "Kassette", "Laufzeit (min)", "Restzeit (min)",
+                     "Bandende überschritten"], f"{name}: header {header}")
+    typed = [reading for reading in READINGS if reading != "--"]
+    seen = []
+    for record in records:
+        check(len(record) == 5, f"{name}: {record}")
+        reading, label, run_minutes, remaining, past_end = record
+        if not seen or seen[-1] != reading:
+            seen.append(reading)
+        check(label in LABELS, f"{name}: cassette {label}")
+        figure(run_minutes, decimal_point)
+        check(past_end in ("0", "1"), f"{name}: flag {past_end}")
+        check((past_end == "1") == remaining.startswith("-"), f"{name}: flag of {record}")
+        check(figure(remaining, decimal_point) <= figure(run_minutes, decimal_point) + 250,
+              f"{name}: {record}")
+    check(seen == typed, f"{name}: readings {seen}, expected as typed {typed}")
+
+
+def check_json(name, output, table):
+    tool = subprocess.run([sys.executable, "-m", "json.tool"], input=output, capture_output=True,
+                          check=False)
+    check(tool.returncode == 0, f"{name}: json.tool says {tool.stderr!r}")
+    if tool.returncode != 0:
+        return []
+    document = json.loads(output)
+    check(isinstance(document, list) and document, f"{name}: not a non-empty array")
+    for entry in document:
+        check(isinstance(entry["reading"], (int, float)), f"{name}: reading {entry}")
+        if table:
+            check(list(entry["minutes_run"]) == LABELS, f"{name}: {entry}")
+            for cell in entry["minutes_run"].values():
+                check(cell is None or isinstance(cell, (int, float)), f"{name}: {entry}")
+            continue
+        check(isinstance(entry["input"], str), f"{name}: input {entry}")
+        for row in entry["cassettes"]:
+            check(row["cassette"] in LABELS, f"{name}: {row}")
+            check(isinstance(row["minutes_run"], (int, float)), f"{name}: {row}")
+            check(isinstance(row["minutes_remaining"], (int, float)), f"{name}: {row}")
+            check(isinstance(row["past_end"], bool), f"{name}: {row}")
+            check(row["past_end"] == (row["minutes_remaining"] < 0)
+                  or (row["past_end"] and row["minutes_remaining"] == 0), f"{name}: {row}")
+    return document
+
+
+def main():
+    lines = "\n".join(reading for reading in READINGS if reading != "--").encode() + b"\n"
+
+    check_text("text", run(*READINGS))
+    check_text("text --hm", run("--hm", *READINGS))
+    check_text("text, all cassettes", run("-c", "125", "-c", "250", "-c", "370", "-c", "500",
+                                          "-c", "750", "-c", "830", "-c", "960", *READINGS))
+    check_text("table", run("--table"))
+    check_text("table with decimals", run("--table", "--from", "-10", "--step", "0.25",
+                                          "--to", "1600"))
+    check_text("--help", run("--help"))
+
+    check_csv("csv", run("--format", "csv", *READINGS), ",", ".", table=False)
+    check_csv("csv from standard input", run("--format", "csv", "-", stdin=lines), ",", ".",
+              table=False)
+    check_csv("German csv", run("--csv-de", *READINGS), ";", ",", table=False)
+    check_csv("csv table", run("--table", "--format", "csv"), ",", ".", table=True)
+    check_csv("German csv table", run("--table", "--csv-de", "--step", "12,5"), ";", ",",
+              table=True)
+
+    readings = check_json("json", run("--format", "json", *READINGS), table=False)
+    check([entry["input"] for entry in readings] == [r for r in READINGS if r != "--"],
+          "json: inputs not as typed")
+    check_json("json from standard input", run("--format", "json", "-", stdin=lines), table=False)
+    check_json("json table", run("--table", "--format", "json", "--step", "0.5"), table=True)
+
+    for failure in failures[:40]:
+        print(failure)
+    if failures:
+        print(f"{len(failures)} failures")
+        return 1
+    print("all formats read back")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
