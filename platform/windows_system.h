@@ -42,8 +42,8 @@ class WindowsSystem final : public System {
 
  private:
   WindowsConsole& console_;
-  void* input_;   // standard input
-  void* output_;  // standard output
+  void* input_;                 // standard input
+  void* output_;                // standard output
   bool stdout_failed_ = false;  // a write to standard output has failed
 };
 

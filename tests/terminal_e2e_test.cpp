@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -392,19 +391,6 @@ TEST_F(TerminalEndToEnd, stop_and_continue_hands_back_and_repaints) {
   EXPECT_EQ(file_text(work() + "/end"), file_text(work() + "/before"));
 }
 
-// The modes of a terminal device as `stty` gives them: "-g" for all of them in one line, "-a" in
-// words ("-isig" when the Ctrl+C checking is off).
-std::string stty(const std::string& device, const std::string& form) {
-  const std::string command = "stty " + form + " -F '" + device + "' 2>&1";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  std::string text;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-  ::pclose(pipe);
-  return text;
-}
-
 // Readings piped in, standard output the terminal: the program switches the Ctrl+C checking off
 // there, and a SIGCONT from outside (kill -CONT) must leave every mode as it is, the checking
 // included, so that a Ctrl+C typed afterwards still cannot end the program by a signal.
@@ -424,17 +410,17 @@ TEST_F(TerminalEndToEnd, continuing_with_readings_piped_in_keeps_the_checking_of
   ASSERT_NO_FATAL_FAILURE(start("TERM=xterm-256color", "", feed));
   const std::string device = pane().format("#{pane_tty}");
   EXPECT_TRUE(pane().wait_until([&] {
-    return stty(device, "-a").find("-isig") != std::string::npos;
-  })) << stty(device, "-a");
-  const std::string run = stty(device, "-g");
+    return test_support::stty(device, "-a").find("-isig") != std::string::npos;
+  })) << test_support::stty(device, "-a");
+  const std::string run = test_support::stty(device, "-g");
   const int pid = program_process();
   ASSERT_GT(pid, 0) << "the program's process was not found";
   ASSERT_EQ(::kill(pid, SIGCONT), 0);
-  EXPECT_FALSE(
-      pane().wait_until([&] { return stty(device, "-a").find("-isig") == std::string::npos; },
-                        std::chrono::milliseconds(500)))
+  EXPECT_FALSE(pane().wait_until(
+      [&] { return test_support::stty(device, "-a").find("-isig") == std::string::npos; },
+      std::chrono::milliseconds(500)))
       << "the Ctrl+C checking came back on";
-  EXPECT_EQ(stty(device, "-g"), run);
+  EXPECT_EQ(test_support::stty(device, "-g"), run);
   ::close(readings);  // the input ends: the program ends with its report
   EXPECT_EQ(wait_for_end(), 0);
 }

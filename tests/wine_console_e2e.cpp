@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
 #include "tests/support/shell_run.h"
 #include "tests/support/tmux.h"
 
@@ -159,6 +160,41 @@ TEST_F(WineConsoleEndToEnd, overflow_ends_with_the_error_report_and_the_pause_pr
   press_keys_until_the_end();
   EXPECT_EQ(wait_for_end(), 0);
   EXPECT_TRUE(std::regex_match(pane().row(5), report)) << "the report stays";
+}
+
+// Standard output redirected to a file, standard input the console: the typed line shows on the
+// console, and the file gets the screen text byte for byte as the Linux build writes it.
+TEST_F(WineConsoleEndToEnd, standard_output_redirected_writes_what_the_linux_build_writes) {
+  struct Run {
+    std::string command;  // the program, run with its standard output in `file`
+    std::string file;
+  };
+  const Run runs[] = {
+      {"'" + test_support::program_path() + "'", work() + "/linux.out"},
+      {wine(program_), work() + "/windows.out"},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.command);
+    ASSERT_NO_FATAL_FAILURE(start(environment(), "", run.command + " > '" + run.file + "'"));
+    // Nothing shows before the first line is typed: the program has started once the terminal is
+    // in raw mode. (Typed earlier, Enter would pass the terminal's line discipline as a line feed,
+    // which is Ctrl+Enter.)
+    const std::string device = pane().format("#{pane_tty}");
+    ASSERT_TRUE(pane().wait_until(
+        [&] { return test_support::stty(device, "-a").find("-icanon") != std::string::npos; },
+        first_screen));
+    pane().text("100");
+    EXPECT_TRUE(pane().wait_for_text("100", first_screen)) << "the typed line shows\n"
+                                                           << pane().dump();
+    pane().key("Enter");
+    pane().text("0");
+    pane().key("Enter");
+    EXPECT_EQ(wait_for_end(), 0);
+    forget_end();
+  }
+  const std::string windows = test_support::read_file(runs[1].file);
+  EXPECT_NE(windows.find("Z\x84hlwerkstand: 100"), std::string::npos) << windows;
+  EXPECT_EQ(windows, test_support::read_file(runs[0].file));
 }
 
 // The key tester under Wine: each key tmux types comes out as the PC keystroke. Wine reports the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,17 @@ std::string file_text(const std::string& path) {
   std::ifstream in(path);
   std::string text;
   std::getline(in, text);
+  return text;
+}
+
+std::string stty(const std::string& device, const std::string& form) {
+  const std::string command = "stty " + form + " -F '" + device + "' 2>&1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string text;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+  ::pclose(pipe);
   return text;
 }
 

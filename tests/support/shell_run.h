@@ -40,6 +40,10 @@ std::string key_line();
 // The first line of a file, or empty.
 std::string file_text(const std::string& path);
 
+// The modes of a terminal device as `stty` gives them: "-g" for all of them in one line, "-a" in
+// words ("-isig" when the Ctrl+C checking is off, "-icanon" in raw mode).
+std::string stty(const std::string& device, const std::string& form);
+
 // Expects the pane's first rows to read `expected` (each padded to the pane's width).
 void expect_rows(const TmuxPane& pane, const std::vector<std::string>& expected);
 
