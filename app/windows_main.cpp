@@ -27,20 +27,36 @@
 
 namespace {
 
+UINT found_output_code_page = 0;  // the console's output code page at start, 0 without a console
+
+// Ctrl+C or Ctrl+Break while readings are typed on the console, or the window closed: the code page
+// as found, then the default handling (the end of the process).
+BOOL WINAPI restore_code_page(DWORD) {
+  SetConsoleOutputCP(found_output_code_page);
+  return FALSE;
+}
+
 // The command line's texts and figures are UTF-8, and the console shows bytes in its output code
-// page: that code page is UTF-8 while they are written, and as found again afterwards. Redirected,
-// the bytes go out as they are, with the same line ends as on every system (no text mode).
+// page: that code page is UTF-8 while they are written, and as found again afterwards, also when
+// the run is broken off. Redirected, the bytes go out as they are, with the same line ends as on
+// every system (no text mode).
 int run_command_line_mode(const app::Command& command) {
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
-  const UINT found = GetConsoleOutputCP();  // 0 without a console
-  if (found != 0) SetConsoleOutputCP(CP_UTF8);
+  found_output_code_page = GetConsoleOutputCP();
+  if (found_output_code_page != 0) {
+    SetConsoleCtrlHandler(restore_code_page, TRUE);
+    SetConsoleOutputCP(CP_UTF8);
+  }
   const int status = command.action == app::Action::print_figures
                          ? app::run_on_standard_streams(command.request)
                          : app::run_text_command(command, stdout, stderr);
   std::fflush(stdout);
   std::fflush(stderr);
-  if (found != 0) SetConsoleOutputCP(found);
+  if (found_output_code_page != 0) {
+    SetConsoleOutputCP(found_output_code_page);
+    SetConsoleCtrlHandler(restore_code_page, FALSE);
+  }
   return status;
 }
 
