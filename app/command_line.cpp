@@ -10,7 +10,10 @@
 #include "calculator/tape_model.h"
 #include "cli/printable.h"
 #include "cli/reading.h"
+#include "cli/search.h"
+#include "cli/settings.h"
 #include "cli/table.h"
+#include "console/runtime_error.h"
 
 #ifndef SPULENLAUF_VERSION
 #error "SPULENLAUF_VERSION must be defined by the build (CMake's project version)"
@@ -25,24 +28,31 @@ constexpr std::string_view program_name = "spulenlauf";
 // What the parse has seen beside the Command it builds, for the checks after the last argument.
 struct Parse {
   Command command;
-  std::optional<cli::Format> format;  // --format, as given last
-  std::string_view format_name;       // its value
-  bool german_csv = false;            // --csv-de
-  bool table = false;                 // --table
-  std::string_view range_option;      // the first of --from, --to, --step given, or empty
-  std::string_view range_to;          // the value of --to, for its message
-  bool figures_option = false;        // some option of the figures was given
+  std::optional<cli::Format> format;       // --format, as given last
+  std::string_view format_name;            // its value
+  bool german_csv = false;                 // --csv-de
+  std::optional<cli::Request::Mode> mode;  // chosen by an option: --table, --at, ...
+  std::string_view mode_option;            // the option that chose it
+  std::string_view range_option;           // the first of --from, --to, --step given, or empty
+  std::string_view range_to;               // the value of --to, for its message
+  bool figures_option = false;             // some option of the figures was given
+  bool after = false;                      // --after
+  bool ratio = false;                      // --ratio
+  std::string_view second_value;           // the second value of an option of two (--span A B)
+  std::optional<std::string_view> faulty_value;  // the value at fault, when it is not the first
 };
 
 // One option of the command line. Options are written as given here, in full: no
 // abbreviations, no clusters of short options ("-hV" is unknown). An option with a value takes
-// the next argument, or for the long name the text after "=".
+// the next argument, or for the long name the text after "="; an option with two values
+// (--span A B) takes the argument after that as its second value, whatever it looks like.
 struct Option {
   std::string_view long_name;   // "--help"
   char short_name;              // 'h' for "-h", or 0 when there is none
   std::string_view value_name;  // "KASSETTE" for an option with a value; empty: none
   UsageFault (*apply)(Parse&, std::string_view value);  // what the option sets
   std::string_view help;                                // its line in the usage text
+  bool two_values = false;  // a second value follows (Parse::second_value); value_name names both
 };
 
 UsageFault ask_for_help(Parse& parse, std::string_view) {
@@ -101,10 +111,110 @@ UsageFault choose_hours_minutes(Parse& parse, std::string_view) {
   return UsageFault::none;
 }
 
-UsageFault choose_table(Parse& parse, std::string_view) {
+// The mode an option chooses; another mode chosen before is a conflict, the same one is not
+// (--calibrate is given once per point).
+UsageFault choose_mode(Parse& parse, cli::Request::Mode mode, std::string_view option) {
   parse.figures_option = true;
-  parse.table = true;
+  if (parse.mode && *parse.mode != mode) {
+    parse.faulty_value = parse.mode_option;
+    return UsageFault::options_conflict;
+  }
+  parse.mode = mode;
+  parse.mode_option = option;
   return UsageFault::none;
+}
+
+UsageFault choose_table(Parse& parse, std::string_view) {
+  return choose_mode(parse, cli::Request::Mode::table, "--table");
+}
+
+// TIME of --at, --left and --fits.
+UsageFault set_time(Parse& parse, std::string_view value) {
+  const std::optional<float> minutes = cli::parse_time(value);
+  if (!minutes) return UsageFault::bad_time;
+  parse.command.request.search.minutes = *minutes;
+  return UsageFault::none;
+}
+
+UsageFault choose_at(Parse& parse, std::string_view value) {
+  const UsageFault fault = choose_mode(parse, cli::Request::Mode::at, "--at");
+  return fault != UsageFault::none ? fault : set_time(parse, value);
+}
+
+UsageFault choose_left(Parse& parse, std::string_view value) {
+  const UsageFault fault = choose_mode(parse, cli::Request::Mode::left, "--left");
+  return fault != UsageFault::none ? fault : set_time(parse, value);
+}
+
+UsageFault choose_fits(Parse& parse, std::string_view value) {
+  const UsageFault fault = choose_mode(parse, cli::Request::Mode::fits, "--fits");
+  return fault != UsageFault::none ? fault : set_time(parse, value);
+}
+
+// A reading of --span and --after: one number, as a reading is typed.
+std::optional<cli::ReadingValue> search_reading(std::string_view text) {
+  try {
+    const std::optional<float> value = cli::parse_reading(text);
+    if (value) return cli::ReadingValue{std::string(text), *value};
+  } catch (const console::RuntimeError&) {  // beyond binary32, or a suffix that does not fit
+  }
+  return std::nullopt;
+}
+
+UsageFault choose_span(Parse& parse, std::string_view value) {
+  const UsageFault fault = choose_mode(parse, cli::Request::Mode::span, "--span");
+  if (fault != UsageFault::none) return fault;
+  const std::optional<cli::ReadingValue> from = search_reading(value);
+  if (!from) return UsageFault::bad_reading;
+  const std::optional<cli::ReadingValue> to = search_reading(parse.second_value);
+  if (!to) {
+    parse.faulty_value = parse.second_value;
+    return UsageFault::bad_reading;
+  }
+  parse.command.request.search.from = *from;
+  parse.command.request.search.to = *to;
+  return UsageFault::none;
+}
+
+UsageFault set_after(Parse& parse, std::string_view value) {
+  parse.figures_option = true;
+  parse.after = true;
+  const std::optional<cli::ReadingValue> after = search_reading(value);
+  if (!after) return UsageFault::bad_reading;
+  parse.command.request.search.from = *after;
+  return UsageFault::none;
+}
+
+// READING=TIME of --calibrate: a reading above zero, the minutes that had run there.
+UsageFault add_point(Parse& parse, std::string_view value) {
+  const UsageFault fault = choose_mode(parse, cli::Request::Mode::calibrate, "--calibrate");
+  if (fault != UsageFault::none) return fault;
+  const std::size_t equals = value.find('=');
+  if (equals == std::string_view::npos) return UsageFault::bad_point;
+  const std::optional<cli::ReadingValue> reading = search_reading(value.substr(0, equals));
+  const std::optional<float> minutes = cli::parse_time(value.substr(equals + 1));
+  if (!reading || !(reading->value > 0.0f) || !minutes) return UsageFault::bad_point;
+  parse.command.request.search.points.push_back({reading->value, *minutes});
+  return UsageFault::none;
+}
+
+UsageFault choose_save(Parse& parse, std::string_view) {
+  parse.figures_option = true;
+  parse.command.request.search.save = true;
+  return UsageFault::none;
+}
+
+UsageFault set_speed(Parse& parse, std::string_view value) {
+  parse.figures_option = true;
+  parse.command.request.settings.speed = cli::parse_speed(value);
+  return parse.command.request.settings.speed ? UsageFault::none : UsageFault::unknown_speed;
+}
+
+UsageFault set_ratio(Parse& parse, std::string_view value) {
+  parse.figures_option = true;
+  parse.ratio = true;
+  parse.command.request.settings.ratio = cli::parse_ratio(value);
+  return parse.command.request.settings.ratio ? UsageFault::none : UsageFault::bad_ratio;
 }
 
 // --from, --to and --step: `value` as a number of the table's range.
@@ -163,6 +273,24 @@ constexpr std::array options{
            "Tabelle bis B (Vorgabe: solange eine Kassette l\u00e4uft)"},
     Option{"--step", 0, "S", set_step,  // between the table's lines
            "Tabelle in Schritten von S (Vorgabe 50)"},
+    Option{"--at", 0, "ZEIT", choose_at,  // where to stop
+           "Z\u00e4hlwerkstand, an dem ZEIT gelaufen ist"},
+    Option{"--left", 0, "ZEIT", choose_left,  // where a time is left
+           "Z\u00e4hlwerkstand, ab dem h\u00f6chstens ZEIT bleibt"},
+    Option{"--span", 0, "A B", choose_span,  // the minutes between two readings
+           "Laufzeit von Z\u00e4hlwerkstand A bis B", true},
+    Option{"--fits", 0, "ZEIT", choose_fits,  // whether a recording fits
+           "ob ZEIT hinter dem Stand von --after passt"},
+    Option{"--after", 0, "A", set_after,  // the reading of --fits
+           "mit --fits: hinter Z\u00e4hlwerkstand A"},
+    Option{"--calibrate", 0, "PUNKT", add_point,  // a measured point
+           "Messpunkt STAND=ZEIT (1000=1:30) f\u00fcr K, mehrfach"},
+    Option{"--save", 0, "", choose_save,  // keep the ratio found
+           "mit --calibrate: K (und --speed) speichern"},
+    Option{"--ratio", 0, "K", set_ratio,  // one's own recorder's gear
+           "Umdrehungen je Z\u00e4hlwerkseinheit (Vorgabe 1.1)"},
+    Option{"--speed", 0, "TEMPO", set_speed,  // the tape speed
+           "pal (Vorgabe), beta1, beta2, beta3 oder mm/s"},
 };
 // clang-format on
 
@@ -170,6 +298,10 @@ constexpr std::array options{
 constexpr std::string_view help_head =
     "Aufruf: spulenlauf [OPTION]... [Z\u00c4HLWERKSTAND]...\n"
     "  oder: spulenlauf --table [--from A] [--to B] [--step S] [-c KASSETTE]...\n"
+    "  oder: spulenlauf --at ZEIT | --left ZEIT -c KASSETTE...\n"
+    "  oder: spulenlauf --span A B -c KASSETTE...\n"
+    "  oder: spulenlauf --fits ZEIT --after A -c KASSETTE...\n"
+    "  oder: spulenlauf --calibrate STAND=ZEIT... -c KASSETTE [--save]\n"
     "Bandzeitrechner f\u00fcr Betakassetten: zu einem Z\u00e4hlwerkstand zeigt er f\u00fcr jede\n"
     "Kassettenl\u00e4nge von L-125 bis L-960 die gelaufene Zeit und die Restzeit.\n"
     "Ohne Argumente startet er im Terminal und fragt nach dem Z\u00e4hlwerkstand;\n"
@@ -185,14 +317,30 @@ constexpr std::string_view help_head =
     "Optionen:\n";
 constexpr std::string_view help_tail =
     "\n"
+    "Eine Stelle auf dem Band finden:\n"
+    "ZEIT ist in Minuten (90, 90,5) oder in Stunden:Minuten (1:30). --at nennt den\n"
+    "kleinsten Z\u00e4hlwerkstand, an dem ZEIT gelaufen ist, --left den, ab dem\n"
+    "h\u00f6chstens ZEIT bleibt; --span A B die Laufzeit von A bis B (negativ, wenn B\n"
+    "vor A liegt); --fits, ob eine Aufnahme von ZEIT hinter --after A noch passt.\n"
+    "Z\u00e4hlt der eigene Recorder anders, bestimmt --calibrate aus gemessenen\n"
+    "Punkten (Z\u00e4hlwerkstand=gelaufene Zeit) sein K f\u00fcr --ratio; --save speichert\n"
+    "es in der Einstellungsdatei $XDG_CONFIG_HOME/spulenlauf/spulenlauf.conf (ohne\n"
+    "XDG_CONFIG_HOME in ~/.config), die jede Rechnung auf der Kommandozeile liest;\n"
+    "--ratio und --speed gelten vor ihr.\n"
+    "\n"
     "Beispiele:\n"
     "  spulenlauf 100 1,5            beide Z\u00e4hlwerkst\u00e4nde, alle Kassetten der Seite\n"
     "  spulenlauf -c 750 --hm 1200   nur L-750, Zeiten auch in Stunden und Minuten\n"
     "  printf '100\\n235\\n' | spulenlauf --format csv -\n"
     "  spulenlauf --table --step 100 -c 750 -c 960 | lpr\n"
+    "  spulenlauf --at 1:30 -c 750   wo auf L-750 anhalten, um 1:30 zu finden\n"
+    "  spulenlauf --span 500 1200 -c 960\n"
+    "  spulenlauf --fits 90 --after 1400 -c 960\n"
+    "  spulenlauf --calibrate 600=1:09 --calibrate 1100=2:34 -c 750 --save\n"
     "\n"
-    "Exit-Status: 0 alles berechnet, 1 ein Z\u00e4hlwerkstand war fehlerhaft,\n"
-    "2 falscher Aufruf.\n"
+    "Exit-Status: 0 alles berechnet, 1 ein Z\u00e4hlwerkstand oder eine Suche war\n"
+    "fehlerhaft oder --save scheiterte, 2 falscher Aufruf oder fehlerhafte\n"
+    "Einstellungsdatei (nichts berechnet).\n"
     "\n"
     "Mehr dazu in \u201eman spulenlauf\u201c.\n";
 
@@ -231,13 +379,34 @@ Command usage_error(UsageFault fault, std::string_view argument, std::string_vie
 
 // After the last argument: what the options ask for together, or why they do not fit.
 Command finished(Parse& parse) {
+  using Mode = cli::Request::Mode;
   Command& command = parse.command;
   cli::Request& request = command.request;
-  if (parse.table && !request.readings.empty()) {
+  const bool table = parse.mode == Mode::table;
+  const bool search = parse.mode && !table;  // a search, or the calibration
+  if (parse.mode && !request.readings.empty()) {
     return usage_error(UsageFault::unexpected_argument, request.readings.front());
   }
-  if (!parse.table && !parse.range_option.empty()) {
+  if (!table && !parse.range_option.empty()) {
     return usage_error(UsageFault::needs_table, parse.range_option);
+  }
+  if (parse.after && parse.mode != Mode::fits) {
+    return usage_error(UsageFault::needs_option, "--after", "--fits");
+  }
+  if (request.search.save && parse.mode != Mode::calibrate) {
+    return usage_error(UsageFault::needs_option, "--save", "--calibrate");
+  }
+  if (parse.mode == Mode::fits && !parse.after) {
+    return usage_error(UsageFault::fits_without_after, "--fits");
+  }
+  if (parse.ratio && parse.mode == Mode::calibrate) {
+    return usage_error(UsageFault::options_conflict, "--ratio", "--calibrate");
+  }
+  if (search && request.cassettes.empty()) {
+    return usage_error(UsageFault::needs_cassette, parse.mode_option);
+  }
+  if (parse.mode == Mode::calibrate && request.cassettes.size() > 1) {
+    return usage_error(UsageFault::one_cassette, "--calibrate");
   }
   if (parse.german_csv && parse.format && *parse.format != cli::Format::csv) {
     return usage_error(UsageFault::format_conflict, "--csv-de", parse.format_name);
@@ -245,19 +414,19 @@ Command finished(Parse& parse) {
   const cli::Format format = parse.format       ? *parse.format
                              : parse.german_csv ? cli::Format::csv
                                                 : cli::Format::text;
-  if (request.output.hours_minutes && (format != cli::Format::text || parse.table)) {
+  if (request.output.hours_minutes && (format != cli::Format::text || table)) {
     return usage_error(UsageFault::hours_minutes_text, "--hm");
   }
   if (request.range.to) {
     const cli::TableGrid grid(request.range);
     if (!grid.reading(0)) return usage_error(UsageFault::range_reversed, "--to", parse.range_to);
   }
-  if (!parse.table && request.readings.empty()) {
+  if (!parse.mode && request.readings.empty()) {
     if (parse.figures_option) return usage_error(UsageFault::no_reading, "");
     return command;  // the calculator
   }
   command.action = Action::print_figures;
-  request.mode = parse.table ? cli::Request::Mode::table : cli::Request::Mode::readings;
+  request.mode = parse.mode.value_or(Mode::readings);
   request.output.format = format;
   if (parse.german_csv) request.output.csv = cli::csv_german;
   return command;
@@ -293,8 +462,14 @@ Command parse_command_line(std::span<const std::string_view> arguments) {
       if (i + 1 == arguments.size()) return usage_error(UsageFault::missing_value, name);
       value = arguments[++i];
     }
+    if (option->two_values) {
+      if (i + 1 == arguments.size()) return usage_error(UsageFault::missing_second_value, name);
+      parse.second_value = arguments[++i];
+    }
     const UsageFault fault = option->apply(parse, value.value_or(""));
-    if (fault != UsageFault::none) return usage_error(fault, name, *value);
+    if (fault != UsageFault::none) {
+      return usage_error(fault, name, parse.faulty_value.value_or(value.value_or("")));
+    }
     if (decided(parse.command)) {
       Command command;  // nothing else of the parse counts
       command.action = parse.command.action;
@@ -317,7 +492,7 @@ std::string help_text() {
     names += option.short_name != 0 ? std::string{'-', option.short_name} + ", " : "    ";
     names += option.long_name;
     if (!option.value_name.empty()) {
-      names += '=';
+      names += option.two_values ? ' ' : '=';
       names += option.value_name;
     }
     return names;
@@ -406,7 +581,9 @@ std::string usage_error_text(const Command& command) {
       what = argument + " gilt nur mit \u201e--table\u201c" + help_pointer;
       break;
     case UsageFault::hours_minutes_text:
-      what = argument + " gilt nur f\u00fcr die Textausgabe der Z\u00e4hlwerkst\u00e4nde";
+      what = argument +
+             " gilt nur f\u00fcr die Textausgabe, nicht f\u00fcr CSV, JSON und die "
+             "Tabelle";
       break;
     case UsageFault::format_conflict:
       what =
@@ -414,6 +591,57 @@ std::string usage_error_text(const Command& command) {
       break;
     case UsageFault::no_reading:
       what = "kein Z\u00e4hlwerkstand angegeben" + help_pointer;
+      break;
+    case UsageFault::missing_second_value:
+      what = "Option " + argument + " verlangt zwei Werte" + help_pointer;
+      break;
+    case UsageFault::options_conflict:
+      what = argument + " passt nicht zu " + value;
+      break;
+    case UsageFault::needs_option:
+      what = argument + " gilt nur mit " + value + help_pointer;
+      break;
+    case UsageFault::fits_without_after:
+      what = argument + " verlangt \u201e--after A\u201c, den Z\u00e4hlwerkstand dahinter" +
+             help_pointer;
+      break;
+    case UsageFault::needs_cassette:
+      what = argument + " verlangt eine Kassette (-c KASSETTE)" + help_pointer;
+      break;
+    case UsageFault::one_cassette:
+      what = argument + " gilt f\u00fcr genau eine Kassette (ein -c)";
+      break;
+    case UsageFault::bad_time:
+      what = argument +
+             " verlangt eine Zeit in Minuten (90, 90,5) oder Stunden:Minuten (1:30), "
+             "nicht " +
+             value;
+      break;
+    case UsageFault::bad_reading:
+      what = argument + " verlangt einen Z\u00e4hlwerkstand (eine Zahl), nicht " + value;
+      break;
+    case UsageFault::bad_point:
+      what = argument +
+             " verlangt Z\u00c4HLWERKSTAND=ZEIT mit einem Z\u00e4hlwerkstand \u00fcber 0 "
+             "(etwa 1000=1:30), nicht " +
+             value;
+      break;
+    case UsageFault::unknown_speed: {
+      what = argument + " verlangt";
+      for (const calculator::TapeSpeed& speed : calculator::tape_speeds) {
+        what += " ";
+        what += speed.name;
+        what += ",";
+      }
+      what.pop_back();
+      what += " oder eine positive Zahl in mm/s, nicht " + value;
+      break;
+    }
+    case UsageFault::bad_ratio:
+      what = argument +
+             " verlangt eine positive Zahl (Umdrehungen je Z\u00e4hlwerkseinheit), "
+             "nicht " +
+             value;
       break;
   }
   return std::string(program_name) + ": " + what + "\n";

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "console/standard_output.h"
 #include "platform/null_display.h"
@@ -46,7 +47,7 @@ int run_on_standard_streams(const cli::Request& request) {
   StandardOutput output;
   DescriptorOutput errors(STDERR_FILENO);
   cli::Streams streams{input, output, errors};
-  return cli::run_request(request, streams);
+  return cli::run_request(request, streams, {std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
 }
 
 }  // namespace app

@@ -42,7 +42,8 @@ class DescriptorOutput final : public cli::OutputStream {
 };
 
 // Carries out `request` on the process's standard input, output and error, with the POSIX
-// services installed (SIGPIPE ignored) and no display or keyboard; returns the exit status.
+// services installed (SIGPIPE ignored) and no display or keyboard, and the settings file that
+// XDG_CONFIG_HOME or HOME gives; returns the exit status.
 int run_on_standard_streams(const cli::Request& request);
 
 }  // namespace app

@@ -3,6 +3,9 @@
 #include <cassert>
 #include <cstdint>
 
+#include "console/messages.h"
+#include "platform/cp437.h"
+
 namespace cli {
 
 std::size_t utf8_sequence_length(std::string_view text) {
@@ -49,6 +52,16 @@ std::string printable(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string quoted_input(std::string_view input) { return "„" + printable(input) + "“"; }
+
+std::string runtime_error_text(std::uint8_t number) {
+  std::string text;
+  for (const char c : console::error_text(number)) {
+    text += platform::cp437_utf8(static_cast<std::uint8_t>(c));
+  }
+  return text;
 }
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,13 @@ std::string printable(std::string_view text);
 // The length of the well-formed UTF-8 sequence at the start of `text` (1 to 4), or 0 when it
 // starts with a byte that begins none. `text` is not empty.
 std::size_t utf8_sequence_length(std::string_view text);
+
+// How an error line names an input: printable, in German quotation marks.
+//   quoted_input("12 x") -> "„12 x“", quoted_input("1\0") -> "„1\x00“".
+std::string quoted_input(std::string_view input);
+
+// The message of runtime error `number` from the run-time's message table, in UTF-8:
+// runtime_error_text(6) -> "Überlauf".
+std::string runtime_error_text(std::uint8_t number);
 
 }  // namespace cli

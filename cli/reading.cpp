@@ -1,10 +1,12 @@
 #include "cli/reading.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "calculator/tape_model.h"
 #include "console/number_input.h"
+#include "console/runtime_error.h"
 
 namespace cli {
 
@@ -54,6 +56,36 @@ std::optional<float> parse_reading(std::string_view text) {
   return result.value;
 }
 
+std::optional<float> parse_time(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon != std::string_view::npos) {
+    const std::string_view hours = text.substr(0, colon);
+    const std::string_view minutes = text.substr(colon + 1);
+    const auto all_digits = [](std::string_view digits) {
+      for (const char c : digits) {
+        if (!is_digit(c)) return false;
+      }
+      return true;
+    };
+    if (hours.empty() || hours.size() > 5 || minutes.size() != 2 || !all_digits(hours) ||
+        !all_digits(minutes) || minutes[0] > '5') {
+      return std::nullopt;
+    }
+    std::int32_t total = 0;  // at most 99999 x 60 + 59, a whole number that binary32 holds
+    for (const char c : hours) total = total * 10 + (c - '0');
+    total = total * 60 + (minutes[0] - '0') * 10 + (minutes[1] - '0');
+    return static_cast<float>(total);
+  }
+  std::optional<float> minutes;
+  try {
+    minutes = parse_reading(text);
+  } catch (const console::RuntimeError&) {  // beyond binary32, or a suffix that does not fit
+    return std::nullopt;
+  }
+  if (!minutes || !(*minutes >= 0.0f)) return std::nullopt;
+  return *minutes == 0.0f ? 0.0f : *minutes;
+}
+
 std::optional<std::size_t> cassette_named(std::string_view name) {
   std::string_view length = name;
   if (!length.empty() && (length.front() == 'L' || length.front() == 'l')) {
@@ -67,15 +99,16 @@ std::optional<std::size_t> cassette_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::vector<CassetteFigures> figures_for(float reading, std::span<const std::size_t> cassettes) {
+std::vector<CassetteFigures> figures_for(float reading, std::span<const std::size_t> cassettes,
+                                         const calculator::Deck& deck) {
   using calculator::cassette_rows;
   using calculator::winding_groups;
-  const float scaled = calculator::scale_reading(reading);
+  const float scaled = calculator::scale_reading(reading, deck);
   std::vector<CassetteFigures> figures;
   auto add = [&](std::size_t row, float wound) {
-    const float capacity = cassette_rows[row].capacity;
-    figures.push_back(
-        {row, calculator::minutes_run(wound), calculator::minutes_remaining(capacity, wound)});
+    const float capacity = calculator::capacity_minutes(cassette_rows[row], deck);
+    figures.push_back({row, calculator::minutes_run(wound, deck),
+                       calculator::minutes_remaining(capacity, wound, deck)});
   };
 
   if (cassettes.empty()) {  // the page's rows, group by group as the page winds them

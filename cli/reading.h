@@ -7,6 +7,7 @@
 //   parse_reading("1,5")  -> 1.5           (a decimal comma reads as the point)
 //   parse_reading("12 x") -> nothing       (not exactly one number)
 //   parse_reading("1E39") -> runtime error 6, as the interactive input raises it
+//   parse_time("1:30") -> 90, parse_time("90,5") -> 90.5, parse_time("1:75") -> nothing
 //   cassette_named("l750") -> the row of L-750
 //   figures_for(100.0f, {}) -> the seven rows of the page, L-125 with 16.6355457 and 13.3644543
 #pragma once
@@ -17,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "calculator/tape_model.h"
+
 namespace cli {
 
 // The number in `text` when the whole text is exactly one number in the program's number syntax,
@@ -24,6 +27,12 @@ namespace cli {
 // than one, or is empty or blank. Raises runtime error 6 (a value beyond binary32) or 13 (a type
 // suffix that does not fit) as the conversion of a typed line does.
 std::optional<float> parse_reading(std::string_view text);
+
+// A time in minutes: minutes as a reading is written ("90", "90.5", "90,5"), or hours and minutes
+// "H:MM" ("1:30", "0:05": one to five digits of hours, two of minutes below 60). Nothing for a
+// negative time or any other text, also for a number beyond binary32 (which parse_reading raises
+// as an error). A time of -0 is 0.
+std::optional<float> parse_time(std::string_view text);
 
 // The index in calculator::cassette_rows of the cassette that `name` names: its label ("L-750"),
 // in either case and with or without the hyphen ("l750", "L750"), or its length alone ("750").
@@ -39,10 +48,13 @@ struct CassetteFigures {
   bool past_end() const { return minutes_remaining < 0.0f; }
 };
 
-// The figures for `reading`. With no cassettes chosen: the rows the result page shows, in its
-// order. Otherwise the chosen cassettes (indices in calculator::cassette_rows) in the order given,
-// each computed also where the page would leave it out. Raises runtime error 6 where the page
-// does: a reading whose scaled reading or revolution count overflows.
-std::vector<CassetteFigures> figures_for(float reading, std::span<const std::size_t> cassettes);
+// The figures for `reading` with `deck` (Deck{}: the page's own figures, bit for bit). With no
+// cassettes chosen: the rows the result page shows, in its order (which rows is decided by the
+// reading alone, as on the page). Otherwise the chosen cassettes (indices in
+// calculator::cassette_rows) in the order given, each computed also where the page would leave it
+// out. Raises runtime error 6 where the page does: a reading whose scaled reading or revolution
+// count overflows; and where a deck's minutes go beyond binary32.
+std::vector<CassetteFigures> figures_for(float reading, std::span<const std::size_t> cassettes,
+                                         const calculator::Deck& deck = {});
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <filesystem>
 #include <optional>
 
 #include "calculator/tape_model.h"
@@ -9,9 +10,7 @@
 #include "cli/printable.h"
 #include "cli/reading.h"
 #include "cli/texts.h"
-#include "console/messages.h"
 #include "console/runtime_error.h"
-#include "platform/cp437.h"
 
 namespace cli {
 
@@ -22,15 +21,6 @@ constexpr std::string_view program_name = "spulenlauf";
 // How much of standard input is read at a time.
 constexpr std::size_t input_chunk = 64 * 1024;
 
-// A runtime error's text, from the message table, in UTF-8.
-std::string error_text_utf8(std::uint8_t number) {
-  std::string text;
-  for (const char c : console::error_text(number)) {
-    text += platform::cp437_utf8(static_cast<std::uint8_t>(c));
-  }
-  return text;
-}
-
 // A reading that was computed.
 struct Computed {
   float reading;                           // the value of the text
@@ -40,7 +30,7 @@ struct Computed {
 // One run: the pending output, the error lines, and whether anything failed.
 class Run {
  public:
-  explicit Run(Streams& streams) : streams_(streams) {}
+  Run(Streams& streams, const calculator::Deck& deck) : streams_(streams), deck_(deck) {}
 
   std::string& out() { return pending_; }
 
@@ -53,12 +43,16 @@ class Run {
     return !streams_.output.closed();
   }
 
-  // One error line about `input`, after the figures of everything before it.
-  void report(std::optional<std::size_t> line, std::string_view input, std::string_view what) {
+  // One error line, "spulenlauf: " and `message`, after the figures of everything before it.
+  void fail(std::string_view message) {
     failed_ = true;
     flush();
-    std::string message(program_name);
-    message += ": ";
+    streams_.errors.write(std::string(program_name) + ": " + std::string(message) + "\n");
+  }
+
+  // One error line about `input`.
+  void report(std::optional<std::size_t> line, std::string_view input, std::string_view what) {
+    std::string message;
     if (line) {
       message += texts::line;
       message += ' ';
@@ -70,8 +64,7 @@ class Run {
     message += quoted_input(input);
     message += ": ";
     message += what;
-    message += '\n';
-    streams_.errors.write(message);
+    fail(message);
   }
 
   // The reading in `input` and its figures, or its error reported. Nothing when it failed.
@@ -83,20 +76,22 @@ class Run {
         report(line, input, texts::not_a_number);
         return std::nullopt;
       }
-      return Computed{*reading, figures_for(*reading, cassettes)};
+      return Computed{*reading, figures_for(*reading, cassettes, deck_)};
     } catch (const console::RuntimeError& error) {
-      report(line, input, error_text_utf8(error.number));
+      report(line, input, runtime_error_text(error.number));
       return std::nullopt;
     }
   }
 
   Streams& streams() { return streams_; }
+  const calculator::Deck& deck() const { return deck_; }
   int status() const { return failed_ ? exit_failure : exit_success; }
 
  private:
   Streams& streams_;
-  std::string pending_;  // output not yet handed on
-  bool failed_ = false;  // some input failed
+  calculator::Deck deck_;  // the recorder the figures are computed for
+  std::string pending_;    // output not yet handed on
+  bool failed_ = false;    // some input failed
 };
 
 // The readings of the request and, at each "-", of standard input, one at a time. False when
@@ -165,10 +160,71 @@ bool write_table(const Request& request, Run& run) {
   return run.flush();
 }
 
+// An answer of a search: its failures, then the answer whole. False when the output was closed.
+bool write_answer(const Answer& answer, const OutputOptions& options, Run& run) {
+  for (const std::string& failure : answer.failures) run.fail(failure);
+  const std::unique_ptr<AnswerWriter> writer = make_answer_writer(options, answer.layout);
+  writer->begin(run.out());
+  for (const std::vector<Value>& line : answer.lines) writer->add(run.out(), {line});
+  writer->end(run.out());
+  return run.flush();
+}
+
+// Where the settings file is, or why there is none.
+struct SettingsPlace {
+  std::optional<std::filesystem::path> file;
+  std::string unplaced;  // without a file: the reason
+};
+
+SettingsPlace settings_place(const Environment& environment) {
+  try {
+    return {settings_path(environment.xdg_config_home, environment.home), {}};
+  } catch (const SettingsError& error) {
+    return {std::nullopt, error.what()};
+  }
+}
+
+// The calibration, saved when the request asks for it. False when the output was closed.
+bool write_calibration(const Request& request, const Settings& settings, const SettingsPlace& place,
+                       Run& run) {
+  const std::size_t row = request.cassettes.front();
+  calculator::Calibration calibration;
+  try {
+    calibration = calibration_of(row, request.search.points, run.deck());
+  } catch (const console::RuntimeError& error) {
+    run.fail("Kalibrierung: " + runtime_error_text(error.number));
+    return run.flush();
+  }
+  CalibrationContext context{settings.speed.value_or(calculator::tape_speeds.front().mm_per_second),
+                             request.settings.speed, std::nullopt};
+  if (request.search.save) {
+    try {
+      if (!place.file) throw SettingsError(place.unplaced);
+      save_settings(*place.file, Settings{calibration.ratio, request.settings.speed});
+      context.saved_to = shown_path(*place.file);
+    } catch (const SettingsError& error) {
+      run.fail(error.what());
+    }
+  }
+  return write_answer(calibration_answer(row, request.search.points, calibration, context),
+                      request.output, run);
+}
+
 }  // namespace
 
-int run_request(const Request& request, Streams& streams) {
-  Run run(streams);
+int run_request(const Request& request, Streams& streams, const Environment& environment) {
+  const SettingsPlace place = settings_place(environment);
+  Settings settings = request.settings;
+  try {
+    if (place.file) settings = overlay(read_settings(*place.file), request.settings);
+  } catch (const SettingsError& error) {
+    Run(streams, {}).fail(error.what());
+    return exit_usage;
+  }
+  Run run(streams, deck_of(settings));
+  const Search& search = request.search;
+  const OutputOptions& output = request.output;
+  const bool hours_minutes = output.hours_minutes;
   switch (request.mode) {
     case Request::Mode::readings:
       write_readings(request, run);
@@ -176,10 +232,27 @@ int run_request(const Request& request, Streams& streams) {
     case Request::Mode::table:
       write_table(request, run);
       break;
+    case Request::Mode::at:
+      write_answer(where_to_stop(search.minutes, request.cassettes, run.deck(), hours_minutes),
+                   output, run);
+      break;
+    case Request::Mode::left:
+      write_answer(where_left(search.minutes, request.cassettes, run.deck(), hours_minutes), output,
+                   run);
+      break;
+    case Request::Mode::span:
+      write_answer(span_answer(search.from, search.to, request.cassettes, run.deck()), output, run);
+      break;
+    case Request::Mode::fits:
+      write_answer(
+          fit_answer(search.minutes, search.from, request.cassettes, run.deck(), hours_minutes),
+          output, run);
+      break;
+    case Request::Mode::calibrate:
+      write_calibration(request, settings, place, run);
+      break;
   }
   return run.status();
 }
-
-std::string quoted_input(std::string_view input) { return "„" + printable(input) + "“"; }
 
 }  // namespace cli

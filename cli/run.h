@@ -3,12 +3,19 @@
 //   spulenlauf 100 235          the figures of two readings
 //   printf '100\n235\n' | spulenlauf -        the same from standard input, line by line
 //   spulenlauf --table          the printable table
+//   spulenlauf --at 1:30 -c 750 the searches and the calibration (search.h)
 //
 // Figures go to the output stream, every error to the error stream as one UTF-8 line
 // "spulenlauf: ..." naming the input; the output is handed on after every reading (and every
 // table line), so that a program at the other end of a pipe gets each answer when it is ready,
-// and always before an error line about a later input. The streams are the caller's: the process
-// entry gives the real standard streams, the tests strings.
+// and always before an error line about a later input. An answer of a search is handed on
+// whole, after its failures. The streams are the caller's: the process entry gives the real
+// standard streams, the tests strings.
+//
+// One's own recorder: every mode computes with the deck that the settings file (settings.h)
+// describes, with the request's --ratio and --speed over it. The place of the file comes from the
+// environment the caller hands over; without a place (neither XDG_CONFIG_HOME nor HOME) no file
+// is read, and --save fails.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +24,9 @@
 #include <vector>
 
 #include "cli/output_format.h"
+#include "cli/printable.h"
+#include "cli/search.h"
+#include "cli/settings.h"
 #include "cli/table.h"
 
 namespace cli {
@@ -26,8 +36,13 @@ inline constexpr std::string_view standard_input_argument = "-";
 
 struct Request {
   enum class Mode : std::uint8_t {
-    readings,  // the figures of each reading
-    table,     // the printable table
+    readings,   // the figures of each reading
+    table,      // the printable table
+    at,         // --at: where a time has run
+    left,       // --left: where at most a time remains
+    span,       // --span: the minutes between two readings
+    fits,       // --fits: whether a time fits behind a reading
+    calibrate,  // --calibrate: the ratio of one's own recorder
   };
   Mode mode = Mode::readings;
   OutputOptions output;                // format and its details
@@ -36,6 +51,8 @@ struct Request {
   std::vector<std::string> readings;   // Mode::readings: as typed, in order; "-" reads the lines
                                        // of standard input at that place
   TableRange range;                    // Mode::table
+  Settings settings;                   // --ratio and --speed, over those of the settings file
+  Search search;                       // the searches and the calibration
 
   bool operator==(const Request&) const = default;
 };
@@ -64,17 +81,23 @@ struct Streams {
 };
 
 // The process exit statuses.
-inline constexpr int exit_success = 0;  // every reading computed
-inline constexpr int exit_failure = 1;  // some reading failed (not a number, overflow)
-inline constexpr int exit_usage = 2;    // the command line was wrong: nothing was done
+inline constexpr int exit_success = 0;  // every reading computed, every search answered
+inline constexpr int exit_failure = 1;  // some reading failed (not a number, overflow), a search
+                                        // found no answer, or --save could not save
+inline constexpr int exit_usage = 2;    // nothing was done: the command line was wrong, or the
+                                        // settings file cannot be read or holds a wrong line
+
+// What a run takes from the process's environment: the values of XDG_CONFIG_HOME and HOME, for
+// the place of the settings file (nullptr: unset). Environment{} reads no settings file.
+struct Environment {
+  const char* xdg_config_home = nullptr;
+  const char* home = nullptr;
+};
 
 // Carries out `request`: every reading in order, a failed one reported and skipped. Returns
 // exit_failure when any reading failed, else exit_success, also when the output was closed on
-// the way (then the run stops there, without a word).
-int run_request(const Request& request, Streams& streams);
-
-// How an error line names an input: printable, in German quotation marks.
-//   quoted_input("12 x") -> "„12 x“", quoted_input("1\0") -> "„1\x00“".
-std::string quoted_input(std::string_view input);
+// the way (then the run stops there, without a word); exit_usage, with nothing done, when the
+// settings file cannot be read.
+int run_request(const Request& request, Streams& streams, const Environment& environment = {});
 
 }  // namespace cli

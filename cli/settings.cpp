@@ -33,12 +33,6 @@ namespace {
 
 // --- Messages ------------------------------------------------------------------------------
 
-// A file name for a message, as UTF-8.
-std::string shown_path(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
 // The German words for the system's reasons that a settings file meets.
 struct Reason {
   int error;          // the errno value
@@ -368,6 +362,11 @@ constexpr std::string_view new_file_heading =
     "# speed: pal, beta1, beta2, beta3 oder mm/s (pal ohne Eintrag)\n";
 
 }  // namespace
+
+std::string shown_path(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
 
 Settings overlay(const Settings& base, const Settings& over) {
   return Settings{over.ratio ? over.ratio : base.ratio, over.speed ? over.speed : base.speed};

@@ -44,6 +44,8 @@ struct SettingsError : std::runtime_error {
 struct Settings {
   std::optional<float> ratio;  // turns per counter unit, positive and finite
   std::optional<float> speed;  // tape speed in mm per second, positive, 60 x it finite
+
+  bool operator==(const Settings&) const = default;
 };
 
 // The settings of `over` where it sets them, else those of `base`: options over the file.
@@ -57,6 +59,9 @@ calculator::Deck deck_of(const Settings& settings);
 // neither gives a place. Example: (nullptr, "/home/a") ->
 // /home/a/.config/spulenlauf/spulenlauf.conf.
 std::filesystem::path settings_path(const char* xdg_config_home, const char* home);
+
+// A file name as the messages show it, in UTF-8.
+std::string shown_path(const std::filesystem::path& path);
 
 // The settings in `file`; none when it does not exist. Throws SettingsError when it cannot be
 // read or holds a malformed line.

@@ -16,6 +16,24 @@ inline constexpr std::string_view past_end = "Bandende überschritten";  // past
 inline constexpr std::string_view not_a_number = "keine Zahl";          // a reading that is none
 inline constexpr std::string_view line = "Zeile";                       // of standard input
 
+// The searches and the calibration.
+inline constexpr std::string_view at_least = "Laufzeit mindestens";     // --at: what is looked for
+inline constexpr std::string_view at_most_left = "Restzeit höchstens";  // --left
+inline constexpr std::string_view from = "Von";                         // --span A B: "Von ...
+inline constexpr std::string_view to = "bis";                           //   ... bis ..."
+inline constexpr std::string_view behind = "hinter";                    // --fits: "90 min hinter"
+inline constexpr std::string_view span = "Dauer";                       // the minutes of a span
+inline constexpr std::string_view backwards = "rückwärts (B vor A)";    // a negative span
+inline constexpr std::string_view fits = "passt";                       // --fits: it fits
+inline constexpr std::string_view does_not_fit = "passt nicht";         // --fits: it does not
+inline constexpr std::string_view left_over = "übrig";                  // behind the recording
+inline constexpr std::string_view wanted = "gesucht";                   // the time looked for
+inline constexpr std::string_view measured = "gemessen";                // a calibration point
+inline constexpr std::string_view model = "Modell";                     // the model's minutes
+inline constexpr std::string_view residual = "Abweichung";              // model - measured
+inline constexpr std::string_view ratio = "Übersetzung";                // K, turns per unit
+inline constexpr std::string_view speed = "Bandgeschwindigkeit";        // the tape speed
+
 // The width of `reading` in columns (its "ä" is two bytes in UTF-8).
 inline constexpr std::size_t reading_columns = 13;
 

@@ -1,15 +1,18 @@
 // Every figure the command line prints is the figure of the result page: for 10,000 random
 // readings over the whole range and the boundary readings, the calculator runs in-process with
 // the readings piped in (CR LF lines), the command line reads the same readings from standard
-// input ("-", LF lines), and the two are compared reading by reading, row by row, as printed.
+// input ("-", LF lines), and the two are compared reading by reading, row by row, as printed;
+// also with "--speed pal" and "--ratio 1.1", the model's own recorder chosen by its options.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "calculator/main_loop.h"
 #include "cli/run.h"
+#include "cli/settings.h"
 #include "console/program.h"
 #include "tests/support/screen.h"
 #include "tests/support/streams.h"
@@ -164,26 +167,36 @@ TEST(PageComparison, every_figure_is_the_pages) {
     pages = from_pages(devices.system.stdout_bytes);
   }
 
-  // The command line, the same readings on standard input as LF lines.
+  // The command line, the same readings on standard input as LF lines: with the model's own
+  // recorder, and with the PAL speed and the ratio 1.1 chosen as options.
   std::string lines;
   for (const std::string& text : texts) lines += text + "\n";
-  cli::Request request;
-  request.readings = {std::string(cli::standard_input_argument)};
-  const test_support::CliRun run = test_support::run_cli(request, lines);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.errors, "");
-  const std::vector<Printed> printed = from_command_line(run.output);
-
   ASSERT_EQ(pages.size(), texts.size());
-  ASSERT_EQ(printed.size(), texts.size());
-  std::size_t rows = 0;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    SCOPED_TRACE(texts[i]);
-    ASSERT_EQ(described(printed[i]), described(pages[i]));
-    rows += pages[i].rows.size();
+  const cli::Settings variants[] = {
+      {},
+      {std::nullopt, cli::parse_speed("pal")},
+      {cli::parse_ratio("1.1"), cli::parse_speed("pal")},
+  };
+  for (const cli::Settings& settings : variants) {
+    SCOPED_TRACE(settings.ratio ? "--speed pal --ratio 1.1" : settings.speed ? "--speed pal" : "");
+    cli::Request request;
+    request.readings = {std::string(cli::standard_input_argument)};
+    request.settings = settings;
+    const test_support::CliRun run = test_support::run_cli(request, lines);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    const std::vector<Printed> printed = from_command_line(run.output);
+
+    ASSERT_EQ(printed.size(), texts.size());
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(texts[i]);
+      ASSERT_EQ(described(printed[i]), described(pages[i]));
+      rows += pages[i].rows.size();
+    }
+    // The random readings reach every row count from seven rows down to L-960 alone.
+    EXPECT_GT(rows, texts.size() * 3 / 2);
   }
-  // The random readings reach every row count from seven rows down to L-960 alone.
-  EXPECT_GT(rows, texts.size() * 3 / 2);
 }
 
 // The same for the readings as arguments with a decimal comma: the same figures as with the

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/cli_cases.h"
 #include "tests/support/process.h"
 #include "tests/support/screen.h"
 
@@ -31,14 +32,7 @@ const std::string page_2000 = "Zählwerkstand: 2000\n" + headings +
 // The usage errors' pointer to the help.
 const std::string see_help = " (Hilfe mit „spulenlauf --help“)\n";
 
-struct Case {
-  const char* name;
-  std::vector<std::string> arguments;
-  std::string input;  // standard input
-  int status;
-  std::string output;
-  std::string errors;
-};
+using Case = test_support::CliCase;
 
 // clang-format off
 const Case cases[] = {
@@ -157,7 +151,7 @@ const Case cases[] = {
     {"a range the wrong way round", {"--table", "--from", "100", "--to", "50"}, "", 2, "",
      "spulenlauf: „--to 50“ liegt unter dem Wert von „--from“\n"},
     {"hours and minutes in csv", {"--hm", "--format", "csv", "100"}, "", 2, "",
-     "spulenlauf: „--hm“ gilt nur für die Textausgabe der Zählwerkstände\n"},
+     "spulenlauf: „--hm“ gilt nur für die Textausgabe, nicht für CSV, JSON und die Tabelle\n"},
     {"German csv as json", {"--csv-de", "--format", "json", "100"}, "", 2, "",
      "spulenlauf: „--csv-de“ passt nicht zu „--format json“\n"},
     // Standard input, "-": one reading per line.
@@ -183,25 +177,19 @@ const Case cases[] = {
 };
 // clang-format on
 
-TEST(CommandLineFigures, every_option_and_error_case) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ProcessResult result =
-        test_support::run_process(test_support::program_path(), {c.arguments, c.input});
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.exit_code, c.status);
-    EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(result.errors, c.errors);
-  }
-}
+TEST(CommandLineFigures, every_option_and_error_case) { test_support::check_cli_cases(cases); }
 
 // Standard output closed by its reader: the program stops quietly, with no signal and no word,
-// whether it reads its readings from arguments or from standard input.
+// whether it reads its readings from arguments or from standard input, and in the searches.
 TEST(CommandLineFigures, a_closed_output_ends_the_run_quietly) {
   std::string lines;
   for (int i = 0; i < 20000; ++i) lines += std::to_string(i % 1500) + "\n";
   const std::vector<std::vector<std::string>> runs = {
-      {"-"}, {"--format", "csv", "-"}, {"--table", "--step", "0.01"}};
+      {"-"},
+      {"--format", "csv", "-"},
+      {"--table", "--step", "0.01"},
+      {"--at", "90", "-c", "750"},
+      {"--calibrate", "600=69.4", "-c", "750", "--format", "json"}};
   for (const std::vector<std::string>& arguments : runs) {
     SCOPED_TRACE(arguments.front());
     test_support::ProcessStart start{arguments, lines};

@@ -92,6 +92,35 @@ TEST(ReadingParse, conversion_errors) {
   }
 }
 
+// A time is minutes as a reading is written, or hours and minutes; nothing else, nothing
+// negative.
+TEST(TimeParse, minutes_or_hours_and_minutes) {
+  struct Case {
+    std::string text;
+    std::optional<float> minutes;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"90", 90.0f},        {"90.5", 90.5f},      {"90,5", 90.5f},     {"0", 0.0f},
+      {"-0", 0.0f},         {"1E2", 100.0f},      {"1:30", 90.0f},     {"0:05", 5.0f},
+      {"0:00", 0.0f},       {"2:59", 179.0f},     {"12:00", 720.0f},   {"99999:59", 5999999.0f},
+      {"1:75", {}},         {"1:60", {}},         {"1:5", {}},         {"1:050", {}},
+      {":30", {}},          {"1:", {}},           {"1:30:00", {}},     {"123456:00", {}},
+      {"-1:30", {}},        {"1:-5", {}},         {"1,5:30", {}},      {"a:30", {}},
+      {"-5", {}},           {"-0.1", {}},         {"abc", {}},         {"", {}},
+      {"1.2.3", {}},        {"90 min", {}},       {"1E39", {}},        {"40000%", {}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<float> minutes = cli::parse_time(c.text);
+    ASSERT_EQ(minutes.has_value(), c.minutes.has_value());
+    if (minutes) {
+      EXPECT_EQ(bits(*minutes), bits(*c.minutes));
+    }
+  }
+}
+
 TEST(CassetteNames, label_length_and_case) {
   struct Case {
     std::string name;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,12 +52,26 @@ std::string joined(const std::vector<std::string_view>& arguments) {
   return text;
 }
 
+// An argument list and the Command it must give.
+struct ParseCase {
+  std::vector<std::string_view> arguments;
+  Command expected;
+};
+
+void check_parses(std::span<const ParseCase> cases) {
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(joined(c.arguments));
+    const Command command = app::parse_command_line(c.arguments);
+    EXPECT_EQ(command.action, c.expected.action);
+    EXPECT_EQ(command.fault, c.expected.fault);
+    EXPECT_EQ(command.argument, c.expected.argument);
+    EXPECT_EQ(command.value, c.expected.value);
+    EXPECT_TRUE(command.request == c.expected.request);
+  }
+}
+
 TEST(CommandLine, argument_lists) {
-  struct Case {
-    std::vector<std::string_view> arguments;
-    Command expected;
-  };
-  const Case cases[] = {
+  const ParseCase cases[] = {
       {{}, run()},
       {{"--help"}, help()},
       {{"-h"}, help()},
@@ -172,15 +187,7 @@ TEST(CommandLine, argument_lists) {
        usage(UsageFault::range_reversed, "--to", "100")},
       {{"--table", "--from", "0.1", "--to", "0"}, usage(UsageFault::range_reversed, "--to", "0")},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(joined(c.arguments));
-    const Command command = app::parse_command_line(c.arguments);
-    EXPECT_EQ(command.action, c.expected.action);
-    EXPECT_EQ(command.fault, c.expected.fault);
-    EXPECT_EQ(command.argument, c.expected.argument);
-    EXPECT_EQ(command.value, c.expected.value);
-    EXPECT_TRUE(command.request == c.expected.request);
-  }
+  check_parses(cases);
 }
 
 TEST(CommandLine, argv_form_skips_the_program_name) {
@@ -239,8 +246,8 @@ TEST(CommandLineTexts, usage_error_is_one_line_naming_the_argument) {
       {usage(UsageFault::needs_table, "--from"),
        "spulenlauf: \u201e--from\u201c gilt nur mit \u201e--table\u201c" + help_pointer},
       {usage(UsageFault::hours_minutes_text, "--hm"),
-       "spulenlauf: \u201e--hm\u201c gilt nur f\u00fcr die Textausgabe der "
-       "Z\u00e4hlwerkst\u00e4nde\n"},
+       "spulenlauf: \u201e--hm\u201c gilt nur f\u00fcr die Textausgabe, nicht f\u00fcr CSV, JSON "
+       "und die Tabelle\n"},
       {usage(UsageFault::format_conflict, "--csv-de", "json"),
        "spulenlauf: \u201e--csv-de\u201c passt nicht zu \u201e--format json\u201c\n"},
       {usage(UsageFault::no_reading, ""),
@@ -250,6 +257,114 @@ TEST(CommandLineTexts, usage_error_is_one_line_naming_the_argument) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(app::usage_error_text(c.command), c.expected);
   }
+}
+
+// A search, or the calibration, with what `adjust` changes in the request.
+Command search(cli::Request::Mode mode, void (*adjust)(cli::Request&) = nullptr) {
+  Command command = figures({}, adjust);
+  command.request.mode = mode;
+  return command;
+}
+
+// The searches, the calibration, the tape speeds and the ratio: what each option sets, and the
+// options that do not go together.
+TEST(CommandLine, searches_speeds_and_ratio) {
+  using Mode = cli::Request::Mode;
+  const ParseCase cases[] = {
+      {{"--at", "1:30", "-c", "750"}, search(Mode::at, [](cli::Request& r) {
+         r.search.minutes = 90.0f;
+         r.cassettes = {l750};
+       })},
+      {{"-c", "125", "--left=0,5", "-c", "960", "--hm"}, search(Mode::left, [](cli::Request& r) {
+         r.search.minutes = 0.5f;
+         r.cassettes = {l125, l960};
+         r.output.hours_minutes = true;
+       })},
+      // Both readings of a span are taken as they come, also when they look like options.
+      {{"--span", "-5", "--", "-c", "750"}, usage(UsageFault::bad_reading, "--span", "--")},
+      {{"--span=1210", "1875,5", "-c", "750"}, search(Mode::span, [](cli::Request& r) {
+         r.search.from = {"1210", 1210.0f};
+         r.search.to = {"1875,5", 1875.5f};
+         r.cassettes = {l750};
+       })},
+      {{"--span", "1000", "-5", "-c", "750", "--format", "json"},
+       search(Mode::span, [](cli::Request& r) {
+         r.search.from = {"1000", 1000.0f};
+         r.search.to = {"-5", -5.0f};
+         r.cassettes = {l750};
+         r.output.format = cli::Format::json;
+       })},
+      {{"--after", "1400", "--fits", "90", "-c", "960", "--csv-de"},
+       search(Mode::fits, [](cli::Request& r) {
+         r.search.minutes = 90.0f;
+         r.search.from = {"1400", 1400.0f};
+         r.cassettes = {l960};
+         r.output.format = cli::Format::csv;
+         r.output.csv = cli::csv_german;
+       })},
+      // Points in the order given; --speed beside them, and --save.
+      {{"--calibrate", "600=1:09", "--calibrate=1100=154", "-c", "750", "--speed", "beta2",
+        "--save"},
+       search(Mode::calibrate, [](cli::Request& r) {
+         r.search.points = {{600.0f, 69.0f}, {1100.0f, 154.0f}};
+         r.search.save = true;
+         r.settings.speed = 20.0f;
+         r.cassettes = {l750};
+       })},
+      // The speed and the ratio in every mode.
+      {{"--speed", "Beta3", "--ratio", "1,2", "100"}, figures({"100"}, [](cli::Request& r) {
+         r.settings = {1.2f, cli::parse_speed("beta3")};
+       })},
+      {{"--table", "--speed=19.05"},
+       table([](cli::Request& r) { r.settings.speed = 19.05f; })},
+      {{"--ratio", "1.2", "--at", "90", "-c", "750"}, search(Mode::at, [](cli::Request& r) {
+         r.settings.ratio = 1.2f;
+         r.search.minutes = 90.0f;
+         r.cassettes = {l750};
+       })},
+      // What does not go together.
+      {{"--at", "90", "--left", "30", "-c", "750"},
+       usage(UsageFault::options_conflict, "--left", "--at")},
+      {{"--table", "--calibrate", "1=1", "-c", "750"},
+       usage(UsageFault::options_conflict, "--calibrate", "--table")},
+      {{"--calibrate", "1=1", "--ratio", "1.2", "-c", "750"},
+       usage(UsageFault::options_conflict, "--ratio", "--calibrate")},
+      {{"--calibrate", "1=1", "-c", "750", "-c", "960"},
+       usage(UsageFault::one_cassette, "--calibrate")},
+      {{"--span", "1", "2"}, usage(UsageFault::needs_cassette, "--span")},
+      {{"--fits", "90", "-c", "750"}, usage(UsageFault::fits_without_after, "--fits")},
+      {{"--after", "90", "--at", "1", "-c", "750"},
+       usage(UsageFault::needs_option, "--after", "--fits")},
+      {{"--save", "--table"}, usage(UsageFault::needs_option, "--save", "--calibrate")},
+      {{"--at", "90", "-c", "750", "100"}, unexpected("100")},
+      {{"--at", "90", "-c", "750", "-"}, unexpected("-")},
+      {{"--hm", "--at", "90", "-c", "750", "--format", "json"},
+       usage(UsageFault::hours_minutes_text, "--hm")},
+      {{"--step", "5", "--at", "90", "-c", "750"}, usage(UsageFault::needs_table, "--step")},
+      {{"--ratio", "1.2"}, usage(UsageFault::no_reading, "")},
+      // Values that are wrong, and values that are missing.
+      {{"--at", "1:75"}, usage(UsageFault::bad_time, "--at", "1:75")},
+      {{"--left", "-1"}, usage(UsageFault::bad_time, "--left", "-1")},
+      {{"--fits", "1E39"}, usage(UsageFault::bad_time, "--fits", "1E39")},
+      {{"--span", "1", "abc"}, usage(UsageFault::bad_reading, "--span", "abc")},
+      {{"--span", "", "1"}, usage(UsageFault::bad_reading, "--span", "")},
+      {{"--after", "1E39"}, usage(UsageFault::bad_reading, "--after", "1E39")},
+      {{"--calibrate", "600"}, usage(UsageFault::bad_point, "--calibrate", "600")},
+      {{"--calibrate", "-600=1"}, usage(UsageFault::bad_point, "--calibrate", "-600=1")},
+      {{"--calibrate", "600=x"}, usage(UsageFault::bad_point, "--calibrate", "600=x")},
+      {{"--calibrate", "=5"}, usage(UsageFault::bad_point, "--calibrate", "=5")},
+      {{"--speed", "vhs"}, usage(UsageFault::unknown_speed, "--speed", "vhs")},
+      {{"--speed", "-20"}, usage(UsageFault::unknown_speed, "--speed", "-20")},
+      {{"--ratio", "0"}, usage(UsageFault::bad_ratio, "--ratio", "0")},
+      {{"--ratio", "-0,5"}, usage(UsageFault::bad_ratio, "--ratio", "-0,5")},
+      {{"--ratio", "1E39"}, usage(UsageFault::bad_ratio, "--ratio", "1E39")},
+      {{"-c", "750", "--at"}, usage(UsageFault::missing_value, "--at")},
+      {{"-c", "750", "--span"}, usage(UsageFault::missing_value, "--span")},
+      {{"-c", "750", "--span", "1"}, usage(UsageFault::missing_second_value, "--span")},
+      {{"-c", "750", "--span=1"}, usage(UsageFault::missing_second_value, "--span")},
+      {{"--save=yes"}, unknown_option("--save=yes")},
+  };
+  check_parses(cases);
 }
 
 TEST(CommandLineTexts, version_is_the_projects) {
@@ -271,7 +386,10 @@ TEST(CommandLineTexts, help_lists_every_option_in_lines_that_fit_a_terminal) {
       "\n  -h, --help ",        "\n  -V, --version ",   "\n  -c, --cassette=KASSETTE ",
       "\n      --format=FORMAT ", "\n      --csv-de ",    "\n      --hm ",
       "\n      --table ",         "\n      --from=A ",    "\n      --to=B ",
-      "\n      --step=S ",
+      "\n      --step=S ",        "\n      --at=ZEIT ",   "\n      --left=ZEIT ",
+      "\n      --span A B ",      "\n      --fits=ZEIT ", "\n      --after=A ",
+      "\n      --calibrate=PUNKT ", "\n      --save ",      "\n      --ratio=K ",
+      "\n      --speed=TEMPO ",
   };
   std::size_t text_column = 0;
   for (const std::string_view start : option_lines) {
@@ -284,6 +402,7 @@ TEST(CommandLineTexts, help_lists_every_option_in_lines_that_fit_a_terminal) {
   }
   EXPECT_NE(text.find("diese Hilfe"), std::string::npos) << text;
   EXPECT_NE(text.find("Beispiele:"), std::string::npos) << text;
+  EXPECT_NE(text.find("Eine Stelle auf dem Band finden:"), std::string::npos) << text;
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
   std::size_t start = 0;

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "calculator/tape_model.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -64,19 +65,6 @@ void write_text(const fs::path& file, std::string_view text) {
 // A fresh directory for each test, removed afterwards.
 class SettingsFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/spulenlauf-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(directory, fs::perms::all, ignored);
-    fs::remove_all(directory, ignored);
-  }
-
   // The names in the directory, to see that no temporary file stays behind.
   std::vector<std::string> names_in(const fs::path& where) const {
     std::vector<std::string> names;
@@ -87,7 +75,8 @@ class SettingsFiles : public testing::Test {
     return names;
   }
 
-  fs::path directory;
+  test_support::TemporaryDirectory temporary;
+  const fs::path directory = temporary.path();
 };
 
 // --- Where the file is ---------------------------------------------------------------------

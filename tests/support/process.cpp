@@ -90,6 +90,13 @@ ProcessResult run_process(const std::string& path, const ProcessStart& start) {
       ::close(fd);
     }
     ::signal(SIGPIPE, SIG_DFL);  // the program must protect itself
+    for (const EnvironmentChange& change : start.environment) {
+      if (change.value) {
+        ::setenv(change.name.c_str(), change.value->c_str(), 1);
+      } else {
+        ::unsetenv(change.name.c_str());
+      }
+    }
     exec_program(path, start.arguments);
   }
   ::close(in_pipe[0]);

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,19 @@ ProcessResult run_program(const std::string& input, bool close_output = false,
 ProcessResult run_process(const std::string& path, const std::string& input,
                           bool close_output = false, bool close_input = false);
 
+// A change of the child's environment: the variable set to `value`, or unset without one.
+struct EnvironmentChange {
+  std::string name;
+  std::optional<std::string> value;
+};
+
 // How a child is started: its arguments after the program's name, and its standard input.
 struct ProcessStart {
   std::vector<std::string> arguments;
   std::string input;         // written into a pipe that is closed after it
   bool close_output = false; // the reader of the output pipe goes before the program writes
   bool close_input = false;  // the program starts with standard input closed
+  std::vector<EnvironmentChange> environment = {};  // made in the child before it starts
 };
 
 // In a child process: replaces it by the program at `path` with `arguments` after its name; exits

@@ -3,7 +3,9 @@
 
 CSV goes through Python's csv module (both dialects), JSON through `python3 -m json.tool` and
 json.loads, and every text output is checked to be valid UTF-8 with LF line ends, no trailing
-blanks and at most 80 columns.
+blanks and at most 80 columns: the readings, the table, and the answers of the searches and the
+calibration. The program runs with an empty directory as XDG_CONFIG_HOME, so that no settings
+file plays a part.
 
 Usage: check_output_formats.py path/to/spulenlauf
 """
@@ -11,10 +13,14 @@ Usage: check_output_formats.py path/to/spulenlauf
 import csv
 import io
 import json
+import os
 import subprocess
 import sys
+import tempfile
 
 PROGRAM = sys.argv[1]
+CONFIG_HOME = tempfile.TemporaryDirectory()
+ENVIRONMENT = dict(os.environ, XDG_CONFIG_HOME=CONFIG_HOME.name)
 
 # Readings that reach every row count, the widest figures, a decimal comma, negative readings.
 READINGS = ["100", "235", "1,5", "0.4", "-5", "725.9", "1285.9", "1441", "2000",
@@ -30,7 +36,8 @@ def check(condition, message):
 
 
 def run(*arguments, stdin=b""):
-    result = subprocess.run([PROGRAM, *arguments], input=stdin, capture_output=True, check=False)
+    result = subprocess.run([PROGRAM, *arguments], input=stdin, capture_output=True, check=False,
+                            env=ENVIRONMENT)
     check(result.returncode == 0, f"{arguments}: exit status {result.returncode}")
     check(result.stderr == b"", f"{arguments}: standard error {result.stderr!r}")
     return result.stdout
@@ -111,6 +118,63 @@ def check_json(name, output, table):
     return document
 
 
+# The searches and the calibration: the answer's arguments, its JSON fields of the question, the
+# name of its lines and the fields of each line.
+ALL_CASSETTES = [option for label in LABELS for option in ("-c", label)]
+SEARCHES = [
+    ("at", ["--at", "1:30", *ALL_CASSETTES[4:]], ["minutes_run_wanted"], "cassettes",
+     ["cassette", "reading", "minutes_run", "minutes_remaining", "past_end"]),
+    ("left", ["--left", "0", *ALL_CASSETTES], ["minutes_remaining_wanted"], "cassettes",
+     ["cassette", "reading", "minutes_run", "minutes_remaining", "past_end"]),
+    ("span", ["--span", "1875", "-5", *ALL_CASSETTES], ["from", "to"], "cassettes",
+     ["cassette", "minutes", "backwards", "past_end"]),
+    ("fits", ["--fits", "90,5", "--after", "1400", "--speed", "beta2", *ALL_CASSETTES],
+     ["minutes", "after"], "cassettes",
+     ["cassette", "fits", "minutes_remaining", "minutes_left_over"]),
+    ("calibrate", ["--calibrate", "600=1:09", "--calibrate", "1100=154,5", "--calibrate",
+                   "250=30", "-c", "L-750", "--speed", "19,05"],
+     ["cassette", "speed", "ratio", "ratio_lowest", "ratio_highest"], "points",
+     ["reading", "minutes_measured", "minutes_model", "residual"]),
+]
+
+
+def check_search(name, arguments, head, lines_name, fields):
+    check_text(name, run(*arguments))
+    check_text(name + " --hm", run("--hm", *arguments))
+    for separator, decimal_point, options in ((",", ".", ["--format", "csv"]),
+                                              (";", ",", ["--csv-de"])):
+        text = run(*options, *arguments).decode("utf-8")
+        check(text.endswith("\r\n"), f"{name} csv: records do not end with CR LF")
+        rows = list(csv.reader(io.StringIO(text, newline=""), delimiter=separator, strict=True))
+        if not rows:
+            check(False, f"{name} csv: no header")
+            continue
+        header, records = rows[0], rows[1:]
+        check(len(header) == len(head) + len(fields), f"{name} csv: header {header}")
+        check(len(records) > 0, f"{name} csv: no records")
+        for record in records:
+            check(len(record) == len(header), f"{name} csv: {record}")
+    output = run("--format", "json", *arguments)
+    tool = subprocess.run([sys.executable, "-m", "json.tool"], input=output, capture_output=True,
+                          check=False)
+    check(tool.returncode == 0, f"{name} json: json.tool says {tool.stderr!r}")
+    if tool.returncode != 0:
+        return
+    document = json.loads(output)
+    check(list(document) == [*head, lines_name], f"{name} json: fields {list(document)}")
+    check(len(document[lines_name]) > 0, f"{name} json: no lines")
+    for line in document[lines_name]:
+        check(list(line) == fields, f"{name} json: {line}")
+        for field, value in line.items():
+            if field == "cassette":
+                check(value in LABELS, f"{name} json: {line}")
+            elif field in ("past_end", "backwards", "fits"):
+                check(isinstance(value, bool), f"{name} json: {line}")
+            else:
+                check(isinstance(value, (int, float)) and not isinstance(value, bool),
+                      f"{name} json: {line}")
+
+
 def main():
     lines = "\n".join(reading for reading in READINGS if reading != "--").encode() + b"\n"
 
@@ -136,6 +200,9 @@ def main():
           "json: inputs not as typed")
     check_json("json from standard input", run("--format", "json", "-", stdin=lines), table=False)
     check_json("json table", run("--table", "--format", "json", "--step", "0.5"), table=True)
+
+    for name, arguments, head, lines_name, fields in SEARCHES:
+        check_search(name, arguments, head, lines_name, fields)
 
     for failure in failures[:40]:
         print(failure)

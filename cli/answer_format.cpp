@@ -1,0 +1,260 @@
+#include "cli/answer_format.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+#include "cli/settings.h"
+#include "cli/texts.h"
+
+namespace cli {
+
+namespace {
+
+bool in_minutes(ValueKind kind) {
+  return kind == ValueKind::minutes || kind == ValueKind::exact_minutes ||
+         kind == ValueKind::difference;
+}
+
+// The figure of a value that is a number of some kind, without a unit, as text and CSV write it
+// (before CSV's decimal point) and as JSON's number.
+std::string figure_of(ValueKind kind, float number) {
+  switch (kind) {
+    case ValueKind::reading:
+      return reading_text(number);
+    case ValueKind::minutes:
+      return minutes_text(number);
+    case ValueKind::exact_minutes:
+    case ValueKind::difference:
+    case ValueKind::number:
+      return number_text(number);
+    case ValueKind::word:
+    case ValueKind::flag:
+      break;
+  }
+  assert(false && "a value without a figure");
+  return {};
+}
+
+// --- text ----------------------------------------------------------------------------------
+
+// The columns a UTF-8 text takes: one per character.
+std::size_t columns_of(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+struct TextColumn {
+  std::string heading;
+  bool left;  // aligned to the left (words, flags); figures to the right
+  std::size_t width = 0;
+};
+
+constexpr std::string_view column_gap = "  ";
+
+class TextAnswerWriter final : public AnswerWriter {
+ public:
+  TextAnswerWriter(AnswerLayout layout, bool hours_minutes)
+      : layout_(std::move(layout)), hours_minutes_(hours_minutes) {
+    for (const Field& field : layout_.columns) {
+      const bool left = field.kind == ValueKind::word || field.kind == ValueKind::flag;
+      // Words (the cassette's label) and flags (a remark) speak for themselves, as the labels
+      // and remarks of the readings do: no heading over them.
+      columns_.push_back({left ? "" : std::string(field.heading), left});
+      if (with_hours(field.kind)) columns_.push_back({"", false});
+    }
+  }
+
+  void begin(std::string&) override {}
+
+  void add(std::string&, const AnswerLine& line) override {
+    assert(line.values.size() == layout_.columns.size());
+    std::vector<std::string> cells;
+    for (std::size_t i = 0; i < line.values.size(); ++i) {
+      const Field& field = layout_.columns[i];
+      const Value& value = line.values[i];
+      switch (field.kind) {
+        case ValueKind::word:
+          cells.push_back(value.word);
+          break;
+        case ValueKind::flag:
+          cells.emplace_back(value.flag ? field.yes : field.no);
+          break;
+        default:
+          cells.push_back(figure_of(field.kind, value.number));
+          if (in_minutes(field.kind)) cells.back() += " " + std::string(texts::minutes);
+          if (with_hours(field.kind)) cells.push_back(hours_minutes_text(value.number));
+          break;
+      }
+    }
+    lines_.push_back(std::move(cells));
+  }
+
+  void end(std::string& out) override {
+    if (lines_.empty()) return;
+    bool any_heading = false;
+    for (TextColumn& column : columns_) {
+      column.width = columns_of(column.heading);
+      any_heading = any_heading || column.width > 0;
+    }
+    for (const std::vector<std::string>& cells : lines_) {
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        columns_[i].width = std::max(columns_[i].width, columns_of(cells[i]));
+      }
+    }
+    for (const std::string& line : layout_.headline) out += line + "\n";
+    if (any_heading) {
+      std::vector<std::string> headings;
+      for (const TextColumn& column : columns_) headings.push_back(column.heading);
+      write_line(out, headings);
+    }
+    for (const std::vector<std::string>& cells : lines_) write_line(out, cells);
+    if (!layout_.notes.empty()) out += '\n';
+    for (const std::string& note : layout_.notes) out += note + "\n";
+  }
+
+ private:
+  bool with_hours(ValueKind kind) const {
+    return hours_minutes_ && (kind == ValueKind::minutes || kind == ValueKind::exact_minutes);
+  }
+
+  void write_line(std::string& out, const std::vector<std::string>& cells) const {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (columns_[i].width == 0) continue;  // a flag that no line has set
+      if (!line.empty()) line += column_gap;
+      const std::size_t padding = columns_[i].width - columns_of(cells[i]);
+      if (!columns_[i].left) line.append(padding, ' ');
+      line += cells[i];
+      if (columns_[i].left) line.append(padding, ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+
+  AnswerLayout layout_;
+  bool hours_minutes_;
+  std::vector<TextColumn> columns_;              // a figure in hours and minutes has its own
+  std::vector<std::vector<std::string>> lines_;  // the cells of the lines added so far
+};
+
+// --- csv -----------------------------------------------------------------------------------
+
+class CsvAnswerWriter final : public AnswerWriter {
+ public:
+  CsvAnswerWriter(AnswerLayout layout, CsvDialect dialect)
+      : layout_(std::move(layout)), dialect_(dialect) {
+    for (std::size_t i = 0; i < layout_.head.size(); ++i) {
+      head_ += field_text(layout_.head[i], layout_.head_values[i]);
+      head_ += dialect_.separator;
+    }
+  }
+
+  void begin(std::string& out) override {
+    const auto heading = [&](const Field& field) {
+      std::string text(field.heading);
+      if (in_minutes(field.kind)) text += " (" + std::string(texts::minutes) + ")";
+      return csv_field(text, dialect_);
+    };
+    std::string header;
+    for (const Field& field : layout_.head) header += heading(field) + dialect_.separator;
+    for (const Field& field : layout_.columns) header += heading(field) + dialect_.separator;
+    header.pop_back();
+    out += header + "\r\n";
+  }
+
+  void add(std::string& out, const AnswerLine& line) override {
+    assert(line.values.size() == layout_.columns.size());
+    std::string record = head_;
+    for (std::size_t i = 0; i < line.values.size(); ++i) {
+      record += field_text(layout_.columns[i], line.values[i]);
+      record += dialect_.separator;
+    }
+    record.pop_back();
+    out += record + "\r\n";
+  }
+
+  void end(std::string&) override {}
+
+ private:
+  std::string field_text(const Field& field, const Value& value) const {
+    switch (field.kind) {
+      case ValueKind::word:
+        return csv_field(value.word, dialect_);
+      case ValueKind::flag:
+        return value.flag ? "1" : "0";
+      default:
+        return csv_figure(figure_of(field.kind, value.number), dialect_);
+    }
+  }
+
+  AnswerLayout layout_;
+  CsvDialect dialect_;
+  std::string head_;  // the head values, each with the separator behind it
+};
+
+// --- json ----------------------------------------------------------------------------------
+
+std::string json_value(const Field& field, const Value& value) {
+  switch (field.kind) {
+    case ValueKind::word:
+      return json_string(value.word);
+    case ValueKind::flag:
+      return value.flag ? "true" : "false";
+    default:
+      return json_number(figure_of(field.kind, value.number));
+  }
+}
+
+class JsonAnswerWriter final : public AnswerWriter {
+ public:
+  explicit JsonAnswerWriter(AnswerLayout layout) : layout_(std::move(layout)) {}
+
+  void begin(std::string& out) override {
+    out += "{";
+    for (std::size_t i = 0; i < layout_.head.size(); ++i) {
+      out += json_string(layout_.head[i].json_name) + ": " +
+             json_value(layout_.head[i], layout_.head_values[i]) + ", ";
+    }
+    out += json_string(layout_.lines_name) + ": [";
+  }
+
+  void add(std::string& out, const AnswerLine& line) override {
+    assert(line.values.size() == layout_.columns.size());
+    out += first_ ? "\n" : ",\n";
+    first_ = false;
+    out += "  {";
+    for (std::size_t i = 0; i < line.values.size(); ++i) {
+      if (i > 0) out += ", ";
+      out += json_string(layout_.columns[i].json_name) + ": " +
+             json_value(layout_.columns[i], line.values[i]);
+    }
+    out += "}";
+  }
+
+  void end(std::string& out) override { out += first_ ? "]}\n" : "\n]}\n"; }
+
+ private:
+  AnswerLayout layout_;
+  bool first_ = true;  // no line written yet: no comma before it
+};
+
+}  // namespace
+
+std::unique_ptr<AnswerWriter> make_answer_writer(const OutputOptions& options,
+                                                 AnswerLayout layout) {
+  assert(layout.head.size() == layout.head_values.size());
+  switch (options.format) {
+    case Format::text:
+      return std::make_unique<TextAnswerWriter>(std::move(layout), options.hours_minutes);
+    case Format::csv:
+      return std::make_unique<CsvAnswerWriter>(std::move(layout), options.csv);
+    case Format::json:
+      return std::make_unique<JsonAnswerWriter>(std::move(layout));
+  }
+  assert(false && "a format without an answer writer");
+  return nullptr;
+}
+
+}  // namespace cli

@@ -1,0 +1,90 @@
+// The answers of the searches (where to stop, where a time is left, spans, fits) and of the
+// calibration, in the three output formats, built from the same figure texts as the readings
+// (output_format.h).
+//
+// An answer is a small table. Its question (the time looked for, the readings of a span, the
+// ratio found) is a list of head values; its lines are one per cassette, or per measured point.
+// As text the question is the headline, written by the mode in words, the lines a table whose
+// columns are as wide as their widest cell (an answer has few lines, so the text is written once
+// the last line is in), and notes may follow after a blank line:
+//
+//   Laufzeit mindestens 90 min:
+//          Zählwerkstand  Laufzeit   Restzeit
+//   L-750            707  90.1 min  104.9 min
+//
+// (at most 80 columns for every figure of the model's tape speeds, with --hm and the remark
+// "Bandende überschritten" too).
+//
+// CSV (RFC 4180) repeats the head values at the start of every record:
+//   Laufzeit gesucht (min),Kassette,Zählwerkstand,Laufzeit (min),Restzeit (min),Bandende ...
+//   90,L-750,707,90.1,104.9,0
+// JSON is one object, the head values as its fields and the lines as an array:
+//   {"minutes_wanted": 90, "cassettes": [
+//     {"cassette": "L-750", "reading": 707, "minutes_run": 90.1, ...}
+//   ]}
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/output_format.h"
+
+namespace cli {
+
+// What a value is, and so how each format writes it.
+enum class ValueKind : std::uint8_t {
+  word,           // a text: text as it is, CSV a field, JSON a string ("L-750")
+  reading,        // a counter reading, as the page shows it ("707", ".4")
+  minutes,        // minutes as the page rounds them: "90.1 min" (with --hm also "1:30")
+  exact_minutes,  // minutes in their shortest exact decimal: "44.95 min" (with --hm also "0:45")
+  difference,     // a difference of minutes, exact, never in hours: "-0.0625 min"
+  number,         // a number in its shortest exact decimal, without a unit: "1.1035156"
+  flag,           // yes or no: text the field's words, CSV 1 or 0, JSON true or false
+};
+
+// One field of an answer: a head value or a column of its lines.
+struct Field {
+  std::string_view heading;    // the text's column heading and CSV's header (CSV adds " (min)"
+                               // to minutes); a word's and a flag's column have no heading in
+                               // the text
+  std::string_view json_name;  // its name in JSON
+  ValueKind kind;
+  std::string_view yes = {};  // flag: what the text shows when it is set
+  std::string_view no = {};   // flag: what the text shows when it is not (empty: nothing)
+};
+
+struct Value {
+  std::string word;   // ValueKind::word
+  float number = 0;   // the readings and minutes kinds, and number
+  bool flag = false;  // ValueKind::flag
+
+  static Value of_word(std::string_view text) { return Value{std::string(text), 0, false}; }
+  static Value of_number(float number) { return Value{{}, number, false}; }
+  static Value of_flag(bool flag) { return Value{{}, 0, flag}; }
+};
+
+struct AnswerLayout {
+  std::vector<std::string> headline;  // text: the lines before the table
+  std::vector<Field> head;            // the question: CSV's first fields, JSON's fields
+  std::vector<Value> head_values;     // one per head field
+  std::string_view lines_name;        // JSON: the name of the array of lines ("cassettes")
+  std::vector<Field> columns;         // the fields of every line
+  std::vector<std::string> notes;     // text: lines after the table, behind a blank line
+};
+
+// One line of an answer: a value per column of its layout.
+struct AnswerLine {
+  std::span<const Value> values;
+};
+
+using AnswerWriter = RecordWriter<AnswerLine>;
+
+// A writer of one answer. Text writes nothing at all when no line was added (every cassette
+// failed); CSV then writes its header, JSON the question with an empty array.
+std::unique_ptr<AnswerWriter> make_answer_writer(const OutputOptions& options, AnswerLayout layout);
+
+}  // namespace cli

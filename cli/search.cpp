@@ -1,0 +1,245 @@
+#include "cli/search.h"
+
+#include <algorithm>
+
+#include "cli/printable.h"
+#include "cli/settings.h"
+#include "cli/texts.h"
+#include "console/runtime_error.h"
+
+namespace cli {
+
+namespace {
+
+using calculator::cassette_rows;
+using calculator::Deck;
+
+// The fields of the answers.
+constexpr Field cassette_field{texts::cassette, "cassette", ValueKind::word};
+constexpr Field reading_field{texts::reading, "reading", ValueKind::reading};
+constexpr Field run_field{texts::minutes_run, "minutes_run", ValueKind::minutes};
+constexpr Field remaining_field{texts::minutes_remaining, "minutes_remaining", ValueKind::minutes};
+constexpr Field past_end_field{texts::past_end, "past_end", ValueKind::flag, texts::past_end};
+
+std::string_view label_of(std::size_t row) { return cassette_rows[row].label; }
+
+std::string minutes_words(float minutes) {
+  return number_text(minutes) + " " + std::string(texts::minutes);
+}
+
+// "90 min", with hours and minutes "90 min (1:30)".
+std::string time_words(float minutes, bool hours_minutes) {
+  std::string words = minutes_words(minutes);
+  if (hours_minutes) words += " (" + hours_minutes_text(minutes) + ")";
+  return words;
+}
+
+// The failure of a reading beyond the model, which is the same for every cassette (the scaled
+// reading and the revolution count do not depend on the cassette); none when it is fine.
+std::optional<std::string> reading_failure(const ReadingValue& reading, const Deck& deck) {
+  try {
+    calculator::revolution_count(calculator::scale_reading(reading.value, deck));
+  } catch (const console::RuntimeError& error) {
+    return std::string(texts::reading) + " " + quoted_input(reading.text) + ": " +
+           runtime_error_text(error.number);
+  }
+  return std::nullopt;
+}
+
+// Answers each cassette with `line` (its values, or nothing after adding a failure), a runtime
+// error of the model reported as that cassette's failure.
+template <class Line>
+void answer_each(Answer& answer, std::span<const std::size_t> cassettes, Line&& line) {
+  for (const std::size_t row : cassettes) {
+    try {
+      std::optional<std::vector<Value>> values = line(row);
+      if (values) answer.lines.push_back(std::move(*values));
+    } catch (const console::RuntimeError& error) {
+      answer.failures.push_back(std::string(label_of(row)) + ": " +
+                                runtime_error_text(error.number));
+    }
+  }
+}
+
+// --at and --left: the search `find` for `minutes` on each cassette, the figures at the reading.
+template <class Find>
+Answer reading_answer(float minutes, std::span<const std::size_t> cassettes, const Deck& deck,
+                      bool hours_minutes, std::string_view looked_for, Field wanted, Find&& find) {
+  Answer answer;
+  answer.layout.headline = {std::string(looked_for) + " " + time_words(minutes, hours_minutes) +
+                            ":"};
+  answer.layout.head = {wanted};
+  answer.layout.head_values = {Value::of_number(minutes)};
+  answer.layout.lines_name = "cassettes";
+  answer.layout.columns = {cassette_field, reading_field, run_field, remaining_field,
+                           past_end_field};
+  answer_each(answer, cassettes, [&](std::size_t row) -> std::optional<std::vector<Value>> {
+    const calculator::CassetteRow& cassette = cassette_rows[row];
+    const calculator::ReadingFound found = find(cassette, minutes, deck);
+    switch (found.placement) {
+      case calculator::Placement::beyond_capacity:
+        answer.failures.push_back(
+            minutes_words(minutes) + " passen nicht auf " + std::string(cassette.label) +
+            " (sie fasst " + minutes_words(calculator::capacity_minutes(cassette, deck)) + ")");
+        return std::nullopt;
+      case calculator::Placement::beyond_counter:
+        answer.failures.push_back(
+            std::string(looked_for) + " " + minutes_words(minutes) + " wird auf " +
+            std::string(cassette.label) + " bis zum Zählwerkstand " +
+            reading_text(calculator::last_whole_reading(deck)) + " nicht erreicht");
+        return std::nullopt;
+      case calculator::Placement::found:
+        break;
+    }
+    const calculator::RowMinutes at = calculator::minutes_at(cassette, found.reading, deck);
+    return std::vector<Value>{Value::of_word(cassette.label), Value::of_number(found.reading),
+                              Value::of_number(at.run), Value::of_number(at.remaining),
+                              Value::of_flag(at.remaining < 0.0f)};
+  });
+  return answer;
+}
+
+}  // namespace
+
+Answer where_to_stop(float minutes, std::span<const std::size_t> cassettes, const Deck& deck,
+                     bool hours_minutes) {
+  return reading_answer(minutes, cassettes, deck, hours_minutes, texts::at_least,
+                        Field{"Laufzeit gesucht", "minutes_run_wanted", ValueKind::exact_minutes},
+                        [](const calculator::CassetteRow& row, float time, const Deck& with) {
+                          return calculator::reading_at(row, time, with);
+                        });
+}
+
+Answer where_left(float minutes, std::span<const std::size_t> cassettes, const Deck& deck,
+                  bool hours_minutes) {
+  return reading_answer(
+      minutes, cassettes, deck, hours_minutes, texts::at_most_left,
+      Field{"Restzeit gesucht", "minutes_remaining_wanted", ValueKind::exact_minutes},
+      [](const calculator::CassetteRow& row, float time, const Deck& with) {
+        return calculator::reading_left(row, time, with);
+      });
+}
+
+Answer span_answer(const ReadingValue& from, const ReadingValue& to,
+                   std::span<const std::size_t> cassettes, const Deck& deck) {
+  Answer answer;
+  answer.layout.headline = {std::string(texts::from) + " " + std::string(texts::reading) + " " +
+                            reading_text(from.value) + " " + std::string(texts::to) + " " +
+                            reading_text(to.value) + ":"};
+  answer.layout.head = {Field{"Zählwerkstand von", "from", ValueKind::reading},
+                        Field{"Zählwerkstand bis", "to", ValueKind::reading}};
+  answer.layout.head_values = {Value::of_number(from.value), Value::of_number(to.value)};
+  answer.layout.lines_name = "cassettes";
+  answer.layout.columns = {cassette_field, Field{texts::span, "minutes", ValueKind::minutes},
+                           Field{texts::backwards, "backwards", ValueKind::flag, texts::backwards},
+                           past_end_field};
+  for (const ReadingValue* reading : {&from, &to}) {
+    if (std::optional<std::string> failure = reading_failure(*reading, deck)) {
+      answer.failures.push_back(std::move(*failure));
+      return answer;
+    }
+  }
+  const float later = std::max(from.value, to.value);
+  answer_each(answer, cassettes, [&](std::size_t row) -> std::optional<std::vector<Value>> {
+    const calculator::CassetteRow& cassette = cassette_rows[row];
+    const float minutes = calculator::span_minutes(cassette, from.value, to.value, deck);
+    const bool past_end = calculator::minutes_at(cassette, later, deck).remaining < 0.0f;
+    return std::vector<Value>{Value::of_word(cassette.label), Value::of_number(minutes),
+                              Value::of_flag(minutes < 0.0f), Value::of_flag(past_end)};
+  });
+  return answer;
+}
+
+Answer fit_answer(float minutes, const ReadingValue& after, std::span<const std::size_t> cassettes,
+                  const Deck& deck, bool hours_minutes) {
+  Answer answer;
+  answer.layout.headline = {time_words(minutes, hours_minutes) + " " + std::string(texts::behind) +
+                            " " + std::string(texts::reading) + " " + reading_text(after.value) +
+                            ":"};
+  answer.layout.head = {Field{"Aufnahme", "minutes", ValueKind::exact_minutes},
+                        Field{"hinter Zählwerkstand", "after", ValueKind::reading}};
+  answer.layout.head_values = {Value::of_number(minutes), Value::of_number(after.value)};
+  answer.layout.lines_name = "cassettes";
+  answer.layout.columns = {
+      cassette_field, Field{texts::fits, "fits", ValueKind::flag, texts::fits, texts::does_not_fit},
+      remaining_field, Field{texts::left_over, "minutes_left_over", ValueKind::minutes}};
+  if (std::optional<std::string> failure = reading_failure(after, deck)) {
+    answer.failures.push_back(std::move(*failure));
+    return answer;
+  }
+  answer_each(answer, cassettes, [&](std::size_t row) -> std::optional<std::vector<Value>> {
+    const calculator::CassetteRow& cassette = cassette_rows[row];
+    const calculator::Fit fit = calculator::fits_after(cassette, after.value, minutes, deck);
+    return std::vector<Value>{Value::of_word(cassette.label), Value::of_flag(fit.fits),
+                              Value::of_number(fit.remaining), Value::of_number(fit.left_over)};
+  });
+  return answer;
+}
+
+calculator::Calibration calibration_of(std::size_t row, std::span<const MeasuredPoint> points,
+                                       const Deck& deck) {
+  std::vector<calculator::CalibrationPoint> measured;
+  for (const MeasuredPoint& point : points) measured.push_back({point.reading, point.minutes});
+  return calculator::calibrate(cassette_rows[row], measured, deck.length_per_minute);
+}
+
+Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points,
+                          const calculator::Calibration& calibration,
+                          const CalibrationContext& context) {
+  const calculator::CassetteRow& cassette = cassette_rows[row];
+  const Deck deck{calibration.ratio, calculator::length_per_minute_at(context.speed)};
+  std::string speed_words = speed_text(context.speed);
+  if (calculator::tape_speed_named(speed_words) != nullptr) {
+    speed_words += " (" + number_text(context.speed) + " mm/s)";
+  } else {
+    speed_words += " mm/s";
+  }
+  const std::string ratio = number_text(calibration.ratio);
+
+  Answer answer;
+  AnswerLayout& layout = answer.layout;
+  layout.headline = {"Kalibrierung auf " + std::string(cassette.label) + ", " +
+                     std::string(texts::speed) + " " + speed_words + ":"};
+  layout.head = {cassette_field, Field{texts::speed, "speed", ValueKind::word},
+                 Field{"K", "ratio", ValueKind::number},
+                 Field{"K von", "ratio_lowest", ValueKind::number},
+                 Field{"K bis", "ratio_highest", ValueKind::number}};
+  layout.head_values = {Value::of_word(cassette.label), Value::of_word(speed_text(context.speed)),
+                        Value::of_number(calibration.ratio), Value::of_number(calibration.lowest),
+                        Value::of_number(calibration.highest)};
+  if (context.saved_to) {
+    layout.head.push_back(Field{"gespeichert in", "saved_to", ValueKind::word});
+    layout.head_values.push_back(Value::of_word(*context.saved_to));
+  }
+  layout.lines_name = "points";
+  layout.columns = {reading_field,
+                    Field{texts::measured, "minutes_measured", ValueKind::exact_minutes},
+                    Field{texts::model, "minutes_model", ValueKind::exact_minutes},
+                    Field{texts::residual, "residual", ValueKind::difference}};
+
+  layout.notes.push_back("K = " + ratio +
+                         " Umdrehungen je Zählwerkseinheit (ohne Kalibrierung 1.1);");
+  if (calibration.lowest == calibration.highest) {
+    layout.notes.push_back("kein anderes K passt gleich gut.");
+  } else {
+    layout.notes.push_back("jedes K von " + number_text(calibration.lowest) + " bis " +
+                           number_text(calibration.highest) + " passt gleich gut.");
+  }
+  if (context.saved_to) {
+    layout.notes.push_back("Gespeichert in " + printable(*context.saved_to) + ".");
+  } else {
+    std::string options = "--ratio " + ratio;
+    if (context.speed_option) options += " --speed " + speed_text(*context.speed_option);
+    layout.notes.push_back("Verwenden mit „" + options + "“ oder mit „--save“ speichern.");
+  }
+
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const float model = calculator::minutes_at(cassette, points[i].reading, deck).run;
+    answer.lines.push_back({Value::of_number(points[i].reading),
+                            Value::of_number(points[i].minutes), Value::of_number(model),
+                            Value::of_number(calibration.residuals[i])});
+  }
+  return answer;
+}
+
+}  // namespace cli
