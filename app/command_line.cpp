@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "app/write_failure.h"
 #include "calculator/tape_model.h"
 #include "cli/printable.h"
 #include "cli/reading.h"
@@ -655,11 +657,11 @@ int run_text_command(const Command& command, std::FILE* out, std::FILE* err) {
     return exit_usage;
   }
   const std::string text = command.action == Action::show_help ? help_text() : version_text();
+  errno = 0;
   const bool written = std::fputs(text.c_str(), out) >= 0;
   if (std::fflush(out) != 0 || !written || std::ferror(out)) {
-    std::fputs("spulenlauf: Schreibfehler auf der Standardausgabe\n", err);
-    std::fflush(err);
-    return exit_write_error;
+    const int error = errno != 0 ? errno : EIO;  // a stream that failed without naming why
+    return end_for_write_failure({error, error == EPIPE}, err);
   }
   return exit_success;
 }

@@ -35,10 +35,11 @@
 namespace app {
 
 // The exit statuses of the command line's own outcomes. (The calculator's ends return theirs
-// through start_program.)
+// through start_program; a failed write of standard output ends every mode as app/write_failure
+// says.)
 // The statuses are those of the figures' runs, so that each number means one thing.
 inline constexpr int exit_success = cli::exit_success;      // help or version shown
-inline constexpr int exit_write_error = cli::exit_failure;  // standard output took only part
+inline constexpr int exit_write_error = cli::exit_failure;  // standard output refused the text
 inline constexpr int exit_usage = cli::exit_usage;          // an argument not understood
 inline constexpr int exit_no_screen = cli::exit_failure;    // the terminal cannot show the screen
 
@@ -105,8 +106,9 @@ std::string usage_error_text(const Command& command);  // one line, naming the a
 std::string no_screen_text();
 
 // Carries out a Command other than the calculator and the figures: writes its text to `out`
-// (help, version) or `err` (usage error) and returns the exit status. A write error on `out` is
-// reported on `err` and gives exit_write_error.
+// (help, version) or `err` (usage error) and returns the exit status. A write error on `out` ends
+// as every failed write of standard output does (app/write_failure): the line on `err` and
+// exit_write_error, or, when the reader has gone, quietly by SIGPIPE.
 int run_text_command(const Command& command, std::FILE* out, std::FILE* err);
 
 }  // namespace app

@@ -7,7 +7,11 @@
 // the typed line stays visible even with standard output redirected; with neither a terminal the
 // program draws nothing and only its standard output carries the screen text. The terminal
 // session is made first, so that it outlives the display and keyboard that register with it, and
-// hands the terminal back at every end.
+// hands the terminal back at every end. A signal that ends the program on request (SIGTERM,
+// SIGHUP, SIGQUIT) while the session is in force also writes out the collected standard output
+// and sets a regular file on standard input back; without a terminal no signal is caught, and
+// such a signal ends the program as it ends any filter, with what was collected unwritten. A
+// failed write of standard output is reported once the terminal is handed back.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +21,7 @@
 
 #include "app/command_line.h"
 #include "app/standard_streams.h"
+#include "app/write_failure.h"
 #include "calculator/main_loop.h"
 #include "console/program.h"
 #include "platform/null_display.h"
@@ -71,11 +76,16 @@ int main(int argc, char** argv) {
   platform::TerminalKeyboard keyboard(session);
   platform::PosixSystem system(&session);
   platform::install({&display, &keyboard, &system});
+  platform::TerminalSession::set_end_signal_hook(console::settle_streams_at_signal);
 
   // Standard output carries the screen's own code page.
   const int code = console::start_program(
       calculator::run_calculator, {.stdout_encoding = console::GlyphEncoding::code_page_437});
   display.flush();
   session.restore();
+  platform::TerminalSession::set_end_signal_hook(nullptr);
+  if (const auto failure = console::output_failure()) {
+    return app::end_for_write_failure(*failure, stderr);
+  }
   return code;
 }

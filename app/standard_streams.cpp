@@ -1,10 +1,13 @@
 #include "app/standard_streams.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
+#include "app/write_failure.h"
 #include "console/standard_output.h"
 #include "platform/null_display.h"
 #include "platform/null_keyboard.h"
@@ -12,7 +15,21 @@
 
 namespace app {
 
+namespace {
+
+// Whether a read of `fd` would return at once (bytes, or the end).
+bool ready_to_read(int fd) {
+  pollfd entry = {fd, POLLIN, 0};
+  int ready = 0;
+  while ((ready = ::poll(&entry, 1, 0)) < 0 && errno == EINTR) {
+  }
+  return ready != 0;  // a descriptor that poll cannot tell about is read as it is
+}
+
+}  // namespace
+
 std::size_t DescriptorInput::read(char* buffer, std::size_t size) {
+  if (!ready_to_read(fd_)) console::flush_standard_output();
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -25,6 +42,7 @@ void StandardOutput::write(std::string_view bytes) { console::write_standard_out
 bool StandardOutput::closed() const { return console::standard_output_failed(); }
 
 void DescriptorOutput::write(std::string_view bytes) {
+  console::flush_standard_output();
   while (!closed_ && !bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
@@ -47,7 +65,15 @@ int run_on_standard_streams(const cli::Request& request) {
   StandardOutput output;
   DescriptorOutput errors(STDERR_FILENO);
   cli::Streams streams{input, output, errors};
-  return cli::run_request(request, streams, {std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
+  try {
+    const int status =
+        cli::run_request(request, streams, {std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
+    console::flush_standard_output();
+    return status;
+  } catch (const platform::OutputFailure& failure) {
+    console::give_up_standard_output();
+    return end_for_write_failure(failure, stderr);
+  }
 }
 
 }  // namespace app

@@ -2,8 +2,11 @@
 // pieces, standard output through the program's one writer of it (console/standard_output),
 // standard error written through.
 //
-// Once a write to standard output has failed (its reader has gone: EPIPE, as SIGPIPE is ignored;
-// a full disk) the output counts as closed, and the run then ends quietly.
+// Standard output is collected in blocks: it is written out before every read of standard input
+// that would wait (a program at the other end of a pipe may wait for the answers so far first),
+// before every line on standard error (so that the two keep their order where they meet, as with
+// 2>&1), and at the end. A write that fails ends the run at once, as every failed write of
+// standard output ends the program (app/write_failure).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +19,7 @@ namespace app {
 class DescriptorInput final : public cli::InputStream {
  public:
   explicit DescriptorInput(int fd) : fd_(fd) {}
+  // Writes out the collected standard output first when nothing is there to read yet.
   std::size_t read(char* buffer, std::size_t size) override;
 
  private:
@@ -29,7 +33,7 @@ class StandardOutput final : public cli::OutputStream {
   bool closed() const override;
 };
 
-// Standard error, or another descriptor written directly.
+// Standard error, or another descriptor written directly, after the collected standard output.
 class DescriptorOutput final : public cli::OutputStream {
  public:
   explicit DescriptorOutput(int fd) : fd_(fd) {}

@@ -7,9 +7,14 @@
 #   0.4     the reading 0.4 every time, lines ending in CR: a full page of seven rows and no turn
 #           to wind.
 # random / 0.4 compares a winding page with a page that winds nothing; what is left of both is
-# the program's reading and writing, byte by byte through system calls.
+# the program's reading and writing through system calls.
 # Then readings per second through the command line, `spulenlauf -`, for the same random
 # readings as LF lines (without the 0), in the text format.
+# Last, when strace is installed, the system calls of one run of random and of 0.4, counted with
+# `strace -c`: from the file (read in blocks of 64 KiB, written in blocks of 64 KiB: the floor is
+# one read per 64 KiB of input and one write per 64 KiB of output, plus a constant), and the same
+# input through a pipe (`cat file | spulenlauf`), which the program reads byte by byte so that no
+# byte past its end is lost to the next reader.
 # Usage: bench/pipe_throughput.sh [path/to/spulenlauf] [runs, default 3]
 set -euo pipefail
 binary=${1:-build/default/spulenlauf}
@@ -52,3 +57,41 @@ constant=$best
 printf 'random / 0.4: %.2f\n' "$(echo "$random / $constant" | bc -l)"
 echo "the command line, spulenlauf - (pages are readings):"
 measure random "$work/random-lines.txt" -
+
+# calls NAME INPUT HOW: one run on INPUT, given from the file or through a pipe (HOW), traced with
+# strace: the reads of standard input and the writes of standard output per page, each beside
+# its floor for the bytes (one per 64 KiB), and all system calls of the run (strace -c, the
+# start-up's included).
+calls() {
+  local trace="$work/trace.txt" summary="$work/summary.txt" pages in_bytes out_bytes reads writes
+  local all
+  run_traced() {
+    if [ "$HOW" = file ]; then
+      strace "$@" "$binary" < "$INPUT" > "$work/pages.txt"
+    else
+      cat "$INPUT" | strace "$@" "$binary" > "$work/pages.txt"
+    fi
+  }
+  INPUT=$2 HOW=$3
+  run_traced -o "$trace" -e trace=read,write -e signal=none
+  run_traced -c -o "$summary"
+  pages=$(LC_ALL=C grep -c 'Z.hlwerkstand:' "$work/pages.txt" || true)
+  in_bytes=$(wc -c < "$2")
+  out_bytes=$(wc -c < "$work/pages.txt")
+  reads=$(grep -c '^read(0,' "$trace" || true)
+  writes=$(grep -c '^write(1,' "$trace" || true)
+  all=$(awk '$NF == "total" { print $4 }' "$summary")  # % time, seconds, usecs/call, calls, ...
+  printf '%-6s %-4s pages: %d  reads of stdin: %d (%.4f per page, floor %d)' "$1" "$3" \
+    "$pages" "$reads" "$(echo "$reads / $pages" | bc -l)" $(((in_bytes + 65535) / 65536))
+  printf '  writes of stdout: %d (%.4f per page, floor %d)  all calls: %d (%.2f per page)\n' \
+    "$writes" "$(echo "$writes / $pages" | bc -l)" $(((out_bytes + 65535) / 65536)) "$all" \
+    "$(echo "$all / $pages" | bc -l)"
+}
+
+if command -v strace > /dev/null; then
+  echo "system calls (strace), one run each:"
+  calls random "$work/random.txt" file
+  calls 0.4 "$work/constant.txt" file
+  calls random "$work/random.txt" pipe
+  calls 0.4 "$work/constant.txt" pipe
+fi

@@ -10,7 +10,8 @@
 // table line), so that a program at the other end of a pipe gets each answer when it is ready,
 // and always before an error line about a later input. An answer of a search is handed on
 // whole, after its failures. The streams are the caller's: the process entry gives the real
-// standard streams, the tests strings.
+// standard streams (app/standard_streams, which collects standard output in blocks and writes
+// them before every read that would wait and every error line), the tests strings.
 //
 // One's own recorder: every mode computes with the deck that the settings file (settings.h)
 // describes, with the request's --ratio and --speed over it. The place of the file comes from the
@@ -58,7 +59,8 @@ struct Request {
 };
 
 // Where bytes go. A stream that can no longer be written (its reader has gone) says so, and the
-// run then ends quietly.
+// run then ends quietly. (The process's standard output does not come back from a failed write:
+// it ends the process as app/write_failure says.)
 class OutputStream {
  public:
   virtual ~OutputStream() = default;

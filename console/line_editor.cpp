@@ -162,14 +162,15 @@ void remove_at(InputLine& line, std::size_t index) {
 // Brings the display to the end of the line (for the break and for the end of the input).
 void leave_at_end(Editor& editor) { advance_to(editor, editor.line.length); }
 
-// The keystroke the editor acts on next, waited for with the cursor shown: the display is brought
-// up to date and the keyboard sleeps in the operating system until a key comes.
+// The keystroke the editor acts on next, waited for with the cursor shown: the display and a
+// redirected standard output are brought up to date and the keyboard sleeps in the operating
+// system until a key comes.
 platform::Keystroke wait_for_keystroke(const Editor& editor) {
   platform::Keyboard& keyboard = platform::keyboard();
   show_cursor(editor.insert_mode ? CursorShape::insert : CursorShape::normal);
   std::optional<platform::Keystroke> key = keyboard.poll_key();
   while (!key) {
-    platform::display().flush();
+    bring_output_up_to_date();
     keyboard.wait_for_key();
     key = keyboard.poll_key();
   }
@@ -397,7 +398,10 @@ InputLine read_line() {
 
     DecodedKey key;
     if (editor.from_stdin) {
-      const std::optional<std::uint8_t> byte = platform::system().read_stdin_byte();
+      // Whoever writes standard input may wait for the last answer before it writes more.
+      platform::System& system = platform::system();
+      if (!system.stdin_byte_ready()) bring_output_up_to_date();
+      const std::optional<std::uint8_t> byte = system.read_stdin_byte();
       if (!byte) {
         insert_run(editor);
         leave_at_end(editor);

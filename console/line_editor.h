@@ -18,8 +18,10 @@
 //
 // With standard input not the console the bytes of standard input are the keystrokes, read one
 // at a time and decoded as character codes (a carriage return accepts, a line feed does nothing);
-// the pending run then goes into the line only when it is full or before an editing code. The end
-// of the input raises runtime error 62. A line from which any character was refused for the
+// the pending run then goes into the line only when it is full or before an editing code. Before
+// a byte that has not arrived yet is waited for, the display and the collected standard output
+// are brought up to date (a process that feeds the input may wait for them). The end of the
+// input raises runtime error 62. A line from which any character was refused for the
 // 255-byte limit is marked `limit_refused`: its block-wise refusal has cut characters out of the
 // middle of it, so input_number does not convert it and asks again.
 #pragma once

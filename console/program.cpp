@@ -31,6 +31,7 @@ struct ProgramState {
   bool saved_ctrl_c = true;         // the Ctrl+C checking as found at start-up
   bool ctrl_c_switched = false;     // switched off at start-up and not yet restored
   bool screen_started = false;      // screen_start ran and screen_finish has not been considered
+  std::optional<platform::OutputFailure> output_failure;  // the failed write that ended the run
 };
 
 ProgramState program;  // the one program
@@ -86,7 +87,7 @@ void pause_prompt() {
   platform::Keyboard& keyboard = platform::keyboard();
   write_line_end();
   write_message(message_press_any_key);
-  platform::display().flush();
+  bring_output_up_to_date();
   platform::system().pause();
   keyboard.discard();
   keyboard.wait_for_key();
@@ -94,8 +95,9 @@ void pause_prompt() {
   write_line_end();
 }
 
-// Puts back what start-up changed; each part at most once, so that it can run again on the way
-// out of a failed end.
+// Puts back what start-up changed, and leaves standard input after the last byte used; each part
+// at most once, so that it can run again on the way out of a failed end. Writes nothing to
+// standard output: the ends write out what is collected before.
 void restore_console() {
   if (program.screen_started) {
     program.screen_started = false;
@@ -105,13 +107,25 @@ void restore_console() {
     program.ctrl_c_switched = false;
     platform::system().set_ctrl_c_checking(program.saved_ctrl_c);
   }
+  platform::system().end_input();
   platform::display().flush();
 }
 
 void common_end() {
   program.phase = Phase::ending;
   if (program.current_error != 0 && program.stdin_console && program.stdout_console) pause_prompt();
+  flush_standard_output();
   restore_console();
+}
+
+// The end by a failed write of standard output, from wherever it happened: at once, with nothing
+// more written there.
+int end_for_output_failure(const platform::OutputFailure& failure) {
+  program.phase = Phase::ending;
+  program.output_failure = failure;
+  give_up_standard_output();
+  restore_console();
+  return failure.reader_gone ? exit_reader_gone : exit_output_failed;
 }
 
 // The fatal failure when the arithmetic does not give its known results. Nothing has been set up
@@ -124,8 +138,13 @@ int fail_arithmetic() {
     screen_start(program.stdout_console);
     program.screen_started = true;
   }
-  write_message(message_fatal_heading);
-  write_message(message_no_floating_point);
+  try {
+    write_message(message_fatal_heading);
+    write_message(message_no_floating_point);
+    flush_standard_output();
+  } catch (const platform::OutputFailure& failure) {
+    return end_for_output_failure(failure);
+  }
   restore_console();
   return 255;
 }
@@ -191,20 +210,36 @@ int start_program(MainRoutine main_routine, const StartOptions& options) {
   program.phase = Phase::running;
   try {
     try {
-      main_routine();
-      program.current_error = 0;  // a main routine that returns ends as end_program does
-    } catch (const ProgramEnd&) {
-    } catch (const RuntimeError& error) {
-      report_error(error.number, error.site);
-    } catch (const std::bad_alloc&) {
-      report_error(out_of_memory, ErrorSite::memory_exhausted);
+      try {
+        main_routine();
+        program.current_error = 0;  // a main routine that returns ends as end_program does
+      } catch (const ProgramEnd&) {
+      } catch (const RuntimeError& error) {
+        report_error(error.number, error.site);
+      } catch (const std::bad_alloc&) {
+        report_error(out_of_memory, ErrorSite::memory_exhausted);
+      }
+      common_end();
+    } catch (const platform::OutputFailure& failure) {
+      return end_for_output_failure(failure);
     }
-    common_end();
   } catch (...) {
     restore_console();
     throw;
   }
   return 0;
+}
+
+std::optional<platform::OutputFailure> output_failure() { return program.output_failure; }
+
+void bring_output_up_to_date() {
+  flush_standard_output();
+  platform::display().flush();
+}
+
+void settle_streams_at_signal() noexcept {
+  write_collected_output_at_signal();
+  platform::system().end_input();
 }
 
 void end_program() {

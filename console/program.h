@@ -15,12 +15,25 @@
 // The program state owns the console flags (whether standard input and standard output are the
 // console), read once from the operating system at start-up; the text screen gets the flag of
 // standard output from it.
+//
+// The standard streams at the ends and the waits. Before every wait for input that could block
+// (a key, a byte of a redirected standard input that has not arrived yet) and before the pause,
+// bring_output_up_to_date writes out the collected standard output and brings the display up to
+// date, so that whoever waits for the program's answer sees all of it. At every end the collected
+// standard output is written and standard input is left just after the last byte the program
+// used (System::end_input). A write of standard output that the system refuses ends the program
+// at once, from wherever it happens: nothing more is written to standard output, the console is
+// restored as at every end, and start_program returns exit_reader_gone when the reader of the
+// pipe has gone, exit_output_failed for any other failure; output_failure() then names it, for the
+// process entry to report once the terminal is handed back.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/standard_output.h"
+#include "platform/platform.h"
 
 namespace console {
 
@@ -36,13 +49,30 @@ struct StartOptions {
   ArithmeticCheck arithmetic_check = arithmetic_self_check;       // run before anything else
 };
 
+// The exit codes of an end by a failed write of standard output.
+inline constexpr int exit_output_failed = 1;  // the system refused the bytes (a full disk, ...)
+inline constexpr int exit_reader_gone = 141;  // the reader of the pipe has gone: the status of a
+                                              // filter that the broken-pipe signal (13) ended
+
 // Runs the program with `main_routine` on the installed platform services; returns the exit
 // code: 0 for the normal, error and interrupted ends, 255 when the arithmetic cannot be set up
 // (`arithmetic_check` fails: the fatal heading and the text of the missing arithmetic are
-// written and nothing else is done). A main routine that returns ends the program as
-// end_program does. An exception other than a runtime error or std::bad_alloc (reported as
-// runtime error 7) leaves start_program after the screen and the Ctrl+C checking are restored.
+// written and nothing else is done), exit_reader_gone or exit_output_failed when a write of
+// standard output failed. A main routine that returns ends the program as end_program does. An
+// exception other than a runtime error or std::bad_alloc (reported as runtime error 7) leaves
+// start_program after the screen and the Ctrl+C checking are restored.
 int start_program(MainRoutine main_routine, const StartOptions& options = {});
+
+// The failed write of standard output that ended the last run; std::nullopt when none did.
+std::optional<platform::OutputFailure> output_failure();
+
+// Before a wait for input that could block: the collected standard output written out, the
+// display brought up to date. Throws platform::OutputFailure when standard output refuses.
+void bring_output_up_to_date();
+
+// For a signal that ends the process (async-signal-safe): the collected standard output written
+// out where that can be done safely, standard input left after the last byte used.
+void settle_streams_at_signal() noexcept;
 
 // The ends; each may be called only from inside the main routine that start_program runs.
 [[noreturn]] void end_program();        // the normal end: writes nothing

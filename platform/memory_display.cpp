@@ -33,23 +33,27 @@ void MemoryDisplay::write_cells(int row, int column, const Cell* cells, int coun
   std::copy(cells, cells + count, &at(row, column));
   cell_writes_ += count;
   ++write_calls_;
+  ++unflushed_;
 }
 
 void MemoryDisplay::scroll_up(int top, int bottom, std::uint8_t fill_attribute) {
   assert(top >= 1 && top <= bottom && bottom <= rows_);
   if (top < bottom) std::copy(&at(top + 1, 1), &at(bottom, 1) + columns_, &at(top, 1));
   std::fill(&at(bottom, 1), &at(bottom, 1) + columns_, Cell{0x20, fill_attribute});
+  ++unflushed_;
 }
 
 void MemoryDisplay::fill(int top, int left, int bottom, int right, std::uint8_t attribute) {
   for (int row = top; row <= bottom; ++row)
     for (int column = left; column <= right; ++column) at(row, column) = Cell{0x20, attribute};
+  ++unflushed_;
 }
 
 void MemoryDisplay::set_cursor_position(int row, int column) {
   assert(row >= 1 && row <= rows_ && column >= 1 && column <= columns_);
   cursor_row_ = row;
   cursor_column_ = column;
+  ++unflushed_;
 }
 
 }  // namespace platform

@@ -24,11 +24,23 @@ class MemoryDisplay final : public Display {
   void scroll_up(int top, int bottom, std::uint8_t fill_attribute) override;
   void fill(int top, int left, int bottom, int right, std::uint8_t attribute) override;
   void set_cursor_position(int row, int column) override;
-  void set_cursor_lines(CursorLines lines) override { cursor_lines_ = lines; }
-  void set_cursor_visible(bool visible) override { cursor_visible_ = visible; }
-  void bell() override { ++bells_; }
+  void set_cursor_lines(CursorLines lines) override {
+    cursor_lines_ = lines;
+    ++unflushed_;
+  }
+  void set_cursor_visible(bool visible) override {
+    cursor_visible_ = visible;
+    ++unflushed_;
+  }
+  void bell() override {
+    ++bells_;
+    ++unflushed_;
+  }
   void load_palette() override { palette_loaded_ = true; }
-  void flush() override { ++flushes_; }
+  void flush() override {
+    ++flushes_;
+    unflushed_ = 0;
+  }
 
   // What a test reads.
   const Cell& cell(int row, int column) const;
@@ -41,6 +53,8 @@ class MemoryDisplay final : public Display {
   int flushes() const { return flushes_; }
   int cell_writes() const { return cell_writes_; }  // cells written by write_cells, in all
   int write_calls() const { return write_calls_; }  // calls of write_cells
+  // Operations since the last flush: 0 when the device is up to date.
+  int unflushed_changes() const { return unflushed_; }
 
   // Sets a cell directly, to prepare a screen (not counted as a write).
   void poke(int row, int column, Cell cell);
@@ -58,6 +72,7 @@ class MemoryDisplay final : public Display {
   bool palette_loaded_ = false;
   int bells_ = 0;
   int flushes_ = 0;
+  int unflushed_ = 0;
   int cell_writes_ = 0;
   int write_calls_ = 0;
 };

@@ -107,6 +107,14 @@ class Keyboard {
   virtual void discard() = 0;
 };
 
+// A write to standard output that the operating system refused. System::write_stdout throws it;
+// the program then ends at once (console/program).
+struct OutputFailure {
+  int error = 0;             // the system's error number (errno on POSIX)
+  bool reader_gone = false;  // the reader of the pipe has gone (EPIPE): a filter's quiet end
+  friend bool operator==(const OutputFailure&, const OutputFailure&) = default;
+};
+
 // The operating-system services.
 class System {
  public:
@@ -116,17 +124,27 @@ class System {
   virtual bool stdin_is_console() = 0;
   virtual bool stdout_is_console() = 0;
 
-  // Reads one byte from standard input; std::nullopt at the end of the input.
+  // Reads one byte from standard input; std::nullopt at the end of the input. The program uses
+  // every byte it is given: where the system reads ahead (a regular file, in blocks), end_input
+  // gives back what was not handed out.
   virtual std::optional<std::uint8_t> read_stdin_byte() = 0;
 
-  // Writes bytes to standard output. A failed write (a closed pipe, a full disk) is ignored and
-  // never ends the process.
+  // Whether read_stdin_byte would return at once, with a byte or with the end of the input,
+  // rather than wait for whoever writes standard input. Takes nothing out.
+  virtual bool stdin_byte_ready() = 0;
+
+  // At every end of the program, from a signal handler too (async-signal-safe): standard input
+  // is left just after the last byte read_stdin_byte handed out, so that whoever reads it next
+  // finds the rest. Nothing is read after it.
+  virtual void end_input() = 0;
+
+  // Writes all bytes to standard output, or throws OutputFailure when the system refuses them
+  // (the reader of a pipe has gone, a full disk).
   virtual void write_stdout(const std::uint8_t* bytes, std::size_t count) = 0;
 
-  // Whether a write to standard output has failed since the start, so that the bytes of that
-  // write and of later ones may be lost: a writer with nothing else to do can stop. An
-  // implementation that cannot tell says false.
-  virtual bool stdout_failed() const { return false; }
+  // The same from a signal handler that ends the process: async-signal-safe, never throws, and
+  // gives the bytes up when standard output takes none for a while or fails.
+  virtual void write_stdout_at_signal(const std::uint8_t* bytes, std::size_t count) noexcept = 0;
 
   // The operating system's Ctrl+C checking: on, a Ctrl+C typed at the console interrupts the
   // process in the platform's own way (a terminal's interrupt signal, a console's control

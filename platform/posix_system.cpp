@@ -2,10 +2,13 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 #include "platform/terminal_session.h"
@@ -15,6 +18,30 @@ namespace platform {
 namespace {
 
 constexpr long pause_nanoseconds = 100'000'000;  // the pause prompt's pause: 100 ms
+constexpr int signal_write_wait_ms = 1000;  // how long a write from a signal handler waits for room
+
+static_assert(std::atomic<off_t>::is_always_lock_free, "the offset is read by signal handlers");
+
+// The names of the errors a write to standard output meets, in German.
+struct ErrorName {
+  int error;
+  std::string_view text;
+};
+
+constexpr ErrorName error_names[] = {
+    {ENOSPC, "Auf dem Ger\u00e4t ist kein Speicherplatz mehr verf\u00fcgbar"},
+    {EDQUOT, "Das Speicherkontingent ist ersch\u00f6pft"},
+    {EFBIG, "Die Datei ist zu gro\u00df"},
+    {EIO, "Ein- oder Ausgabefehler des Ger\u00e4ts"},
+    {EBADF, "Die Standardausgabe ist nicht zum Schreiben ge\u00f6ffnet"},
+    {EPIPE, "Der Leser der Ausgabe hat sich beendet"},
+    {ECONNRESET, "Die Verbindung wurde von der Gegenseite zur\u00fcckgesetzt"},
+    {EACCES, "Keine Berechtigung"},
+    {EPERM, "Die Operation ist nicht erlaubt"},
+    {EROFS, "Das Dateisystem ist nur lesbar"},
+    {ENXIO, "Das Ger\u00e4t ist nicht vorhanden"},
+    {EINVAL, "Ung\u00fcltiges Argument"},
+};
 
 void ignore_sigpipe() {
   struct sigaction action = {};
@@ -35,6 +62,25 @@ void wait_until_ready(int fd, short events) {
 
 }  // namespace
 
+std::string german_error_text(int error) {
+  for (const ErrorName& name : error_names) {
+    if (name.error == error) return std::string(name.text);
+  }
+  return "Systemfehler Nr. " + std::to_string(error);
+}
+
+void end_as_reader_gone() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGPIPE, &action, nullptr);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  ::sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+  ::raise(SIGPIPE);
+}
+
 PosixSystem::PosixSystem(TerminalSession* session)
     : PosixSystem(STDIN_FILENO, STDOUT_FILENO, session) {}
 
@@ -48,18 +94,78 @@ bool PosixSystem::stdout_is_console() { return shows_screen() && ::isatty(output
 
 bool PosixSystem::shows_screen() const { return session_ == nullptr || session_->shows_screen(); }
 
+void PosixSystem::find_input_kind() {
+  struct stat status {};
+  input_kind_ = InputKind::byte_stream;
+  if (::fstat(input_fd_, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  const off_t offset = ::lseek(input_fd_, 0, SEEK_CUR);
+  if (offset < 0) return;
+  used_offset_.store(offset, std::memory_order_relaxed);
+  input_kind_ = InputKind::file;
+}
+
 std::optional<std::uint8_t> PosixSystem::read_stdin_byte() {
+  if (input_kind_ == InputKind::unknown) find_input_kind();
+  if (input_kind_ == InputKind::byte_stream) return read_byte_from_stream();
+  if (block_used_ == block_filled_ && !fill_block()) return std::nullopt;
+  used_offset_.store(used_offset_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  return block_[block_used_++];
+}
+
+bool PosixSystem::fill_block() {
+  if (block_ended_) return false;
+  block_used_ = 0;
+  block_filled_ = 0;
+  for (;;) {
+    const ssize_t n = ::read(input_fd_, block_.data(), block_.size());
+    if (n > 0) {
+      block_filled_ = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    block_ended_ = true;  // the end of the file, or a read error, which counts as the end
+    return false;
+  }
+}
+
+std::optional<std::uint8_t> PosixSystem::read_byte_from_stream() {
   for (;;) {
     std::uint8_t byte = 0;
     const ssize_t n = ::read(input_fd_, &byte, 1);
-    if (n == 1) return byte;
+    if (n == 1) {
+      if (ready_bytes_ > 0) --ready_bytes_;
+      return byte;
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && would_block(errno)) {
       wait_until_ready(input_fd_, POLLIN);
       continue;
     }
+    ready_bytes_ = 0;
     return std::nullopt;
   }
+}
+
+bool PosixSystem::stdin_byte_ready() {
+  if (input_kind_ == InputKind::unknown) find_input_kind();
+  if (input_kind_ == InputKind::file || ready_bytes_ > 0) return true;  // a file never waits
+  int available = 0;
+  if (::ioctl(input_fd_, FIONREAD, &available) == 0 && available > 0) {
+    ready_bytes_ = available;
+    return true;
+  }
+  // Nothing there, or a descriptor that cannot tell: ready when a read would not wait (the end of
+  // a pipe whose writers have gone, a device that always has bytes).
+  pollfd entry = {input_fd_, POLLIN, 0};
+  int ready = 0;
+  while ((ready = ::poll(&entry, 1, 0)) < 0 && errno == EINTR) {
+  }
+  return ready > 0;
+}
+
+void PosixSystem::end_input() {
+  if (input_kind_ != InputKind::file) return;
+  ::lseek(input_fd_, used_offset_.load(std::memory_order_relaxed), SEEK_SET);
 }
 
 void PosixSystem::write_stdout(const std::uint8_t* bytes, std::size_t count) {
@@ -73,10 +179,28 @@ void PosixSystem::write_stdout(const std::uint8_t* bytes, std::size_t count) {
     } else if (n < 0 && would_block(errno)) {
       wait_until_ready(output_fd_, POLLOUT);
     } else {
-      stdout_failed_ = true;
-      return;
+      const int error = n < 0 ? errno : EIO;  // a write that takes nothing and names no error
+      throw OutputFailure{error, error == EPIPE};
     }
   }
+}
+
+void PosixSystem::write_stdout_at_signal(const std::uint8_t* bytes, std::size_t count) noexcept {
+  const int saved_errno = errno;
+  while (count > 0) {
+    pollfd entry = {output_fd_, POLLOUT, 0};
+    const int ready = ::poll(&entry, 1, signal_write_wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = ::write(output_fd_, bytes, count);
+    if (n > 0) {
+      bytes += n;
+      count -= static_cast<std::size_t>(n);
+    } else if (!(n < 0 && (errno == EINTR || would_block(errno)))) {
+      break;
+    }
+  }
+  errno = saved_errno;
 }
 
 bool PosixSystem::ctrl_c_checking() { return session_ == nullptr || session_->ctrl_c_checking(); }

@@ -10,15 +10,41 @@
 // tool that makes no session) there is no checking to switch: it reads as on and switching it
 // does nothing.
 //
-// Writing never ends the process: the constructor ignores SIGPIPE for the whole process, so that
-// a write into a pipe whose reader has gone fails with EPIPE, and such a failure is ignored.
+// Standard input from a regular file is read in blocks: nothing is lost by reading ahead there,
+// because end_input sets the file's offset back to just after the last byte handed out, so that
+// a command that reads the same file after the program (`{ spulenlauf > out; cat; } < file`)
+// sees exactly the bytes it would have seen had the program read byte by byte. From a pipe, a
+// terminal or anything else that cannot be set back the program reads one byte at a time, since
+// a byte read past its end would be lost to the next reader; whether the next byte is there
+// already is asked of the system (FIONREAD, else poll) once per run of bytes that arrived.
+//
+// A failed write throws OutputFailure. The constructor ignores SIGPIPE for the whole process, so
+// that a write into a pipe whose reader has gone fails with EPIPE rather than killing the process
+// at once: the program then ends in order (the terminal handed back) and only afterwards as a
+// filter does, by the signal itself (end_as_reader_gone).
 #pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <atomic>
+#include <string>
 
 #include "platform/platform.h"
 
 namespace platform {
 
 class TerminalSession;
+
+// The German name of a system error number, for the messages on standard error (UTF-8):
+// ENOSPC gives "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"; a number without
+// a name of its own gives "Systemfehler Nr. <number>".
+std::string german_error_text(int error);
+
+// Ends the process as a filter whose reader has gone: by SIGPIPE, with the signal's default
+// action put back first (the shell shows the status 141). Returns only if the signal could not
+// end the process.
+void end_as_reader_gone();
 
 class PosixSystem final : public System {
  public:
@@ -36,12 +62,14 @@ class PosixSystem final : public System {
   // Reads one byte; std::nullopt at the end of the input, and on a read error. A read interrupted
   // by a signal is repeated; on a descriptor left non-blocking it waits for the byte.
   std::optional<std::uint8_t> read_stdin_byte() override;
+  bool stdin_byte_ready() override;
+  void end_input() override;  // a regular file: its offset just after the last byte handed out
 
   // Writes every byte, repeating interrupted and partial writes; on a descriptor left non-blocking
-  // it waits until it can write. A failed write (EPIPE, ENOSPC, EIO) drops the rest silently, and
-  // stdout_failed says so from then on.
+  // it waits until it can write. A failed write (EPIPE, ENOSPC, EIO) throws OutputFailure.
   void write_stdout(const std::uint8_t* bytes, std::size_t count) override;
-  bool stdout_failed() const override { return stdout_failed_; }
+  // Waits at most a second for room before each write.
+  void write_stdout_at_signal(const std::uint8_t* bytes, std::size_t count) noexcept override;
 
   bool ctrl_c_checking() override;             // the session's; on without a session
   void set_ctrl_c_checking(bool on) override;  // the session's; nothing without one
@@ -50,12 +78,33 @@ class PosixSystem final : public System {
   void pause() override;
 
  private:
-  bool shows_screen() const;  // the terminal, if there is one, can show the screen
+  // The bytes read from a regular file at a time.
+  static constexpr std::size_t input_block_size = 64 * 1024;
 
-  int input_fd_;                // standard input
-  int output_fd_;               // standard output
-  TerminalSession* session_;    // owns the Ctrl+C checking, or nullptr
-  bool stdout_failed_ = false;  // a write to standard output has failed
+  enum class InputKind : std::uint8_t {
+    unknown,      // not looked at yet
+    file,         // a regular file: read in blocks, the offset set back at the end
+    byte_stream,  // anything else: one byte per read
+  };
+
+  bool shows_screen() const;  // the terminal, if there is one, can show the screen
+  void find_input_kind();
+  std::optional<std::uint8_t> read_byte_from_stream();
+  bool fill_block();  // false at the end of the file (or on a read error)
+
+  int input_fd_;              // standard input
+  int output_fd_;             // standard output
+  TerminalSession* session_;  // owns the Ctrl+C checking, or nullptr
+
+  InputKind input_kind_ = InputKind::unknown;
+  int ready_bytes_ = 0;  // a byte stream: bytes known to be there, to be read without waiting
+  // A regular file: the block read ahead, and the file offset just after the last byte handed
+  // out (read by end_input from a signal handler too).
+  std::array<std::uint8_t, input_block_size> block_;  // not cleared: only filled bytes are read
+  std::size_t block_used_ = 0;                        // bytes of the block handed out
+  std::size_t block_filled_ = 0;                      // bytes in the block
+  std::atomic<off_t> used_offset_{0};
+  bool block_ended_ = false;  // the file gave its end
 };
 
 }  // namespace platform

@@ -41,6 +41,7 @@ struct HandBackState {
 
 HandBackState state;
 TerminalSession* active_session = nullptr;
+std::atomic<void (*)() noexcept> end_signal_hook{nullptr};  // see set_end_signal_hook
 
 // The event bytes in the pipe.
 constexpr char event_interrupt = 'I';  // SIGINT from outside: a Ctrl+Break keystroke
@@ -182,6 +183,9 @@ void set_default(int number) {
 void on_end_signal(int number) {
   const int saved_errno = errno;
   final_hand_back();
+  const bool requested = number == SIGTERM || number == SIGHUP || number == SIGQUIT ||
+                         number == SIGINT;  // not a crash, where nothing can be trusted
+  if (auto* hook = end_signal_hook.load(); hook != nullptr && requested) hook();
   set_default(number);
   ::raise(number);
   errno = saved_errno;
@@ -375,6 +379,8 @@ TerminalSession::TerminalSession(int input_fd, int output_fd, bool shows_screen)
 TerminalSession::~TerminalSession() { restore(); }
 
 TerminalSession* TerminalSession::active() { return active_session; }
+
+void TerminalSession::set_end_signal_hook(void (*hook)() noexcept) { end_signal_hook.store(hook); }
 
 void TerminalSession::start(int input_fd, int output_fd, bool shows_screen) {
   assert(active_session == nullptr && "one terminal session at a time");

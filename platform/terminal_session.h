@@ -133,6 +133,13 @@ class TerminalSession {
   // The session in force, or nullptr.
   static TerminalSession* active();
 
+  // A function the handlers of the signals that end the process on request (SIGTERM, SIGHUP,
+  // SIGQUIT, and SIGINT while the Ctrl+C checking is on; not the crashes) call after the
+  // hand-back, before the signal takes its course: the process entry's care for the standard
+  // streams (output collected but not yet written, input read ahead). It must be
+  // async-signal-safe. nullptr: none.
+  static void set_end_signal_hook(void (*hook)() noexcept);
+
  private:
   void start(int input_fd, int output_fd, bool shows_screen);
 

@@ -179,8 +179,9 @@ const Case cases[] = {
 
 TEST(CommandLineFigures, every_option_and_error_case) { test_support::check_cli_cases(cases); }
 
-// Standard output closed by its reader: the program stops quietly, with no signal and no word,
-// whether it reads its readings from arguments or from standard input, and in the searches.
+// Standard output closed by its reader: the program stops quietly as a filter does, by SIGPIPE
+// and with no word, whether it reads its readings from arguments or from standard input, and in
+// the searches.
 TEST(CommandLineFigures, a_closed_output_ends_the_run_quietly) {
   std::string lines;
   for (int i = 0; i < 20000; ++i) lines += std::to_string(i % 1500) + "\n";
@@ -195,8 +196,7 @@ TEST(CommandLineFigures, a_closed_output_ends_the_run_quietly) {
     test_support::ProcessStart start{arguments, lines};
     start.close_output = true;
     const ProcessResult result = test_support::run_process(test_support::program_path(), start);
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.signal, SIGPIPE);
     EXPECT_EQ(result.errors, "");
   }
 }

@@ -455,14 +455,17 @@ TEST(CommandLineTexts, each_outcome_goes_to_its_stream_with_its_status) {
   EXPECT_EQ(usage.err, app::usage_error_text(unknown_option("-x")));
 }
 
-// Help written into a full device: the text did not arrive, which is an error of its own.
+// Help written into a full device: the text did not arrive, which is an error of its own, named
+// as every failed write of standard output is.
 TEST(CommandLineTexts, write_error_on_standard_output_is_reported) {
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
   std::FILE* err = std::tmpfile();
   EXPECT_EQ(app::run_text_command(help(), full, err), 1);
   std::fclose(full);
-  EXPECT_EQ(contents(err), "spulenlauf: Schreibfehler auf der Standardausgabe\n");
+  EXPECT_EQ(contents(err),
+            "spulenlauf: Schreibfehler auf der Standardausgabe: Auf dem Ger\u00e4t ist kein "
+            "Speicherplatz mehr verf\u00fcgbar\n");
 }
 
 }  // namespace

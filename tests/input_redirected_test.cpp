@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "calculator/main_loop.h"
 #include "console/program.h"
+#include "console/standard_output.h"
 #include "console/text_screen.h"
 #include "platform/memory_display.h"
 #include "platform/memory_keyboard.h"
@@ -34,8 +36,8 @@ class InputRedirectedTest : public ::testing::Test {
  protected:
   void TearDown() override { devices.reset(); }
 
-  // Runs the program with `input` as its standard input; standard output is the console or not.
-  int run(const std::string& input, bool stdout_console) {
+  // Fresh devices with `input` as standard input; standard output is the console or not.
+  void prepare(const std::string& input, bool stdout_console) {
     devices.reset();
     keyboard = platform::MemoryKeyboard();
     test_support::ScreenSetup setup;
@@ -45,6 +47,11 @@ class InputRedirectedTest : public ::testing::Test {
     devices.emplace(setup);
     system().stdin_bytes = input;
     readings.clear();
+  }
+
+  // Runs the program on `input`, reading numbers until 0.
+  int run(const std::string& input, bool stdout_console) {
+    prepare(input, stdout_console);
     return console::start_program(read_until_zero);
   }
 
@@ -191,6 +198,61 @@ TEST_F(InputRedirectedTest, break_byte_ends_the_program) {
   EXPECT_TRUE(readings.empty());
   EXPECT_EQ(system().pauses, 0);
   EXPECT_EQ(keyboard.waits(), 0);
+}
+
+// A process that feeds standard input and writes each reading only once it has read the answer
+// to the one before: at every wait for its next reading the page and the next prompt have gone
+// out, nothing is left collected, and the display is up to date.
+TEST_F(InputRedirectedTest, whoever_feeds_the_input_sees_each_answer_before_the_next_reading) {
+  const std::vector<std::string> readings_to_send = {"1500\r", "0\r"};
+  for (const bool stdout_console : {false, true}) {
+    SCOPED_TRACE(stdout_console ? "standard output the console" : "standard output redirected");
+    prepare("100\r", stdout_console);
+    std::size_t sent = 0;
+    system().on_input_wait = [&] {
+      EXPECT_EQ(console::collected_standard_output(), 0u);
+      EXPECT_EQ(display().unflushed_changes(), 0);
+      const std::string page_of_last =
+          "Z\x84hlwerkstand: " + std::string(sent == 0 ? "100" : "1500");
+      if (stdout_console) {
+        EXPECT_EQ(test_support::row_text(display(), 1).substr(0, page_of_last.size()),
+                  page_of_last);
+      } else {
+        const std::string& out = system().stdout_bytes;
+        EXPECT_NE(out.rfind(page_of_last), std::string::npos);
+        EXPECT_EQ(out.substr(out.size() - prompt.size()), prompt);  // the next prompt too
+      }
+      if (sent < readings_to_send.size()) system().stdin_bytes += readings_to_send[sent++];
+    };
+    EXPECT_EQ(console::start_program(calculator::run_calculator), 0);
+    EXPECT_EQ(console::current_error(), 0);
+    EXPECT_EQ(system().input_waits, 2);
+  }
+}
+
+// At every end standard input is left just after the last byte the program used, for whoever
+// reads it next: after the Enter of the 0, of the overflowing reading, after the Ctrl+C byte,
+// and at the end of the input.
+TEST_F(InputRedirectedTest, every_end_gives_back_the_input_after_the_last_byte_used) {
+  struct Case {
+    const char* name;
+    std::string used;  // the bytes the program takes
+    std::string rest;  // what follows them
+    std::uint16_t error;
+  };
+  const Case cases[] = {
+      {"normal end", "100\r0\r", "REST\r", 0},
+      {"error 62 at the end of the input", "100\r12", "", 0x103E},
+      {"overflow", "100\r30000\r", "REST\r", 0x1006},
+      {"Ctrl+C in the input", "100\r12\x03", "0\r", 0x800D},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prepare(c.used + c.rest, false);
+    EXPECT_EQ(console::start_program(calculator::run_calculator), 0);
+    EXPECT_EQ(console::current_error(), c.error);
+    EXPECT_EQ(system().input_given_back_at, std::optional<std::size_t>(c.used.size()));
+  }
 }
 
 }  // namespace

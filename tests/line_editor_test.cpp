@@ -616,7 +616,7 @@ TEST_F(LineEditorTest, redirected_output_gets_the_accepted_line_once) {
   start(1, false);
   EXPECT_EQ(bits(enter("1{Left}{Ins}2{Enter}")), bits(21.0f));
   EXPECT_EQ(bits(enter("x{Enter}0{Enter}")), bits(0.0f));
-  EXPECT_EQ(system().stdout_bytes, prompt + "21\r\n" + prompt + "x\r\n\r\n" + correct_input +
+  EXPECT_EQ(devices->standard_output(), prompt + "21\r\n" + prompt + "x\r\n\r\n" + correct_input +
                                      "\r\n" + prompt + "0\r\n");
   EXPECT_EQ(rows(1, 4), (std::vector<std::string>{"21", "x", "0", ""}));
   EXPECT_EQ(print_row(), 4);

@@ -27,31 +27,8 @@ namespace {
 
 using platform::PosixSystem;
 using platform::TerminalSession;
+using test_support::Pipe;
 using test_support::Pty;
-
-// Both ends of a pipe, closed on destruction.
-struct Pipe {
-  int read_end = -1;
-  int write_end = -1;
-  Pipe() {
-    int fds[2];
-    if (::pipe(fds) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    read_end = fds[0];
-    write_end = fds[1];
-  }
-  ~Pipe() {
-    close_read();
-    close_write();
-  }
-  void close_read() {
-    if (read_end >= 0) ::close(read_end);
-    read_end = -1;
-  }
-  void close_write() {
-    if (write_end >= 0) ::close(write_end);
-    write_end = -1;
-  }
-};
 
 std::atomic<int> signals_caught{0};
 void count_signal(int) { signals_caught.fetch_add(1); }
@@ -211,26 +188,143 @@ TEST(PosixSystemOutput, writes_everything_through_partial_and_interrupted_writes
     }
     ASSERT_EQ(bytes.size(), received.size());
     EXPECT_EQ(0, std::memcmp(bytes.data(), received.data(), bytes.size()));
-    EXPECT_FALSE(system.stdout_failed());
   }
 }
 
 // Runs in a child process with the default SIGPIPE handling: a write into a pipe without a reader
-// would end it by the signal unless the services protect the process.
-TEST(PosixSystemOutput, a_closed_pipe_never_ends_the_process) {
+// would end it by the signal unless the services protect the process. Each refused write comes
+// back as an OutputFailure naming the error, after all the bytes that were taken.
+TEST(PosixSystemOutput, a_refused_write_is_an_output_failure_not_a_signal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        ::signal(SIGPIPE, SIG_DFL);
-        Pipe pipe;
-        pipe.close_read();
-        PosixSystem system(STDIN_FILENO, pipe.write_end);
-        const std::vector<std::uint8_t> bytes = pattern(100000);
-        system.write_stdout(bytes.data(), bytes.size());
-        system.write_stdout(bytes.data(), 1);
-        std::_Exit(system.stdout_failed() ? 7 : 8);  // the failure is remembered
-      },
-      ::testing::ExitedWithCode(7), "");
+  struct Case {
+    const char* name;
+    int error;
+    bool reader_gone;
+  };
+  const Case cases[] = {{"closed pipe", EPIPE, true}, {"full device", ENOSPC, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          ::signal(SIGPIPE, SIG_DFL);
+          Pipe pipe;
+          pipe.close_read();
+          const int full = ::open("/dev/full", O_WRONLY);
+          PosixSystem system(STDIN_FILENO, c.reader_gone ? pipe.write_end : full);
+          const std::vector<std::uint8_t> bytes = pattern(100000);
+          for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+              system.write_stdout(bytes.data(), bytes.size());
+              std::_Exit(1);
+            } catch (const platform::OutputFailure& failure) {
+              if (failure.error != c.error || failure.reader_gone != c.reader_gone) std::_Exit(2);
+            }
+          }
+          system.write_stdout_at_signal(bytes.data(), 1);  // never throws
+          std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+  }
+}
+
+TEST(PosixSystemErrors, german_names_and_the_number_of_the_others) {
+  EXPECT_EQ(platform::german_error_text(ENOSPC),
+            "Auf dem Ger\u00e4t ist kein Speicherplatz mehr verf\u00fcgbar");
+  EXPECT_EQ(platform::german_error_text(EIO), "Ein- oder Ausgabefehler des Ger\u00e4ts");
+  EXPECT_EQ(platform::german_error_text(EFBIG), "Die Datei ist zu gro\u00df");
+  EXPECT_EQ(platform::german_error_text(EDQUOT), "Das Speicherkontingent ist ersch\u00f6pft");
+  EXPECT_EQ(platform::german_error_text(EBADF),
+            "Die Standardausgabe ist nicht zum Schreiben ge\u00f6ffnet");
+  EXPECT_EQ(platform::german_error_text(ELOOP), "Systemfehler Nr. " + std::to_string(ELOOP));
+}
+
+// --- Standard input from a regular file --------------------------------------------------------
+
+// A file of its own, removed at the end; standard input opened on it at `start`.
+struct InputFile {
+  std::string path;
+  int fd = -1;
+  InputFile(const std::string& bytes, off_t start) {
+    char name[] = "/tmp/spulenlauf-input-XXXXXX";
+    fd = ::mkstemp(name);
+    path = name;
+    if (fd < 0) {
+      ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
+      return;
+    }
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::lseek(fd, start, SEEK_SET);
+  }
+  ~InputFile() {
+    ::close(fd);
+    ::unlink(path.c_str());
+  }
+  off_t offset() const { return ::lseek(fd, 0, SEEK_CUR); }
+};
+
+// Read in blocks, a file gives its bytes one by one as before; at the end its offset stands just
+// after the last byte handed out, wherever the program started reading and however many blocks it
+// read ahead.
+TEST(PosixSystemInput, a_file_read_ahead_is_set_back_to_the_last_byte_used) {
+  std::string bytes;
+  for (std::size_t i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+  struct Case {
+    const char* name;
+    off_t start;
+    std::size_t used;  // bytes the program takes
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"nothing used", 0, 0},
+      {"a few bytes", 0, 5},
+      {"from an offset", 1000, 70000},  // into the second block
+      {"to the end", 3, 200000 - 3},
+      {"past the end", 0, 200001},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputFile file(bytes, c.start);
+    PosixSystem system(file.fd, STDOUT_FILENO);
+    std::size_t got = 0;
+    for (; got < c.used; ++got) {
+      ASSERT_TRUE(system.stdin_byte_ready());
+      const auto byte = system.read_stdin_byte();
+      if (!byte) break;
+      ASSERT_EQ(*byte, static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(c.start) + got]));
+    }
+    system.end_input();
+    EXPECT_EQ(file.offset(), c.start + static_cast<off_t>(got));
+    system.end_input();  // a second end changes nothing
+    EXPECT_EQ(file.offset(), c.start + static_cast<off_t>(got));
+  }
+}
+
+// From a pipe every byte is read on its own, so nothing is taken from the pipe that the program
+// does not use; whether the next one is there is known without waiting.
+TEST(PosixSystemInput, a_pipe_is_read_byte_by_byte_and_tells_whether_a_byte_waits) {
+  {
+    Pipe pipe;
+    PosixSystem system(pipe.read_end, STDOUT_FILENO);
+    ASSERT_EQ(3, ::write(pipe.write_end, "12\r", 3));
+    EXPECT_EQ(system.read_stdin_byte(), std::optional<std::uint8_t>('1'));
+    system.end_input();
+    char rest[4] = {};
+    EXPECT_EQ(::read(pipe.read_end, rest, sizeof rest), 2);  // the rest is still in the pipe
+    EXPECT_EQ(std::string(rest, 2), "2\r");
+  }
+  Pipe pipe;
+  PosixSystem system(pipe.read_end, STDOUT_FILENO);
+  EXPECT_FALSE(system.stdin_byte_ready());
+  ASSERT_EQ(2, ::write(pipe.write_end, "78", 2));
+  EXPECT_TRUE(system.stdin_byte_ready());
+  EXPECT_EQ(system.read_stdin_byte(), std::optional<std::uint8_t>('7'));
+  EXPECT_TRUE(system.stdin_byte_ready());
+  EXPECT_EQ(system.read_stdin_byte(), std::optional<std::uint8_t>('8'));
+  EXPECT_FALSE(system.stdin_byte_ready());
+  pipe.close_write();
+  EXPECT_TRUE(system.stdin_byte_ready());  // the end is there at once
+  EXPECT_FALSE(system.read_stdin_byte().has_value());
 }
 
 // The checking is the terminal session's: the services only ask it.

@@ -54,19 +54,22 @@ TEST(ProcessEnds, redirected_input_that_ends_gives_the_report_on_standard_output
   }
 }
 
-// Much more output than a pipe holds, every byte of it and the report written into a pipe
-// whose reader has gone: the program still ends with its own exit code, not by a signal.
-TEST(ProcessEnds, a_closed_output_pipe_does_not_end_the_program_by_a_signal) {
+// Much more output than a pipe holds, written into a pipe whose reader has gone: the write fails
+// (the signal does not kill the process in the middle of it) and the program's own end follows,
+// with the status for a reader that has gone.
+TEST(ProcessEnds, a_closed_output_pipe_ends_the_program_through_its_own_end) {
   const std::string input(200000, 'x');
   const ProcessResult result = test_support::run_process(tool_path(), input, true);
   EXPECT_EQ(0, result.signal);
-  EXPECT_EQ(0, result.exit_code);
+  EXPECT_EQ(141, result.exit_code);
+  EXPECT_EQ("", result.errors);
 }
 
-TEST(ProcessEnds, the_program_survives_a_closed_output_pipe) {
+// The program then ends as a filter does when its reader goes away: quietly, by SIGPIPE.
+TEST(ProcessEnds, a_closed_output_pipe_ends_the_program_as_a_filter) {
   const ProcessResult result = test_support::run_program("100\r\n0\r\n", true);
-  EXPECT_EQ(0, result.signal);
-  EXPECT_EQ(0, result.exit_code);
+  EXPECT_EQ(SIGPIPE, result.signal);
+  EXPECT_EQ("", result.errors);
 }
 
 // --- The command line ---------------------------------------------------------------------------

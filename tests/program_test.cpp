@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/line_editor.h"
 #include "console/messages.h"
 #include "console/print_items.h"
 #include "console/runtime_error.h"
@@ -403,6 +404,63 @@ TEST_F(ProgramTest, another_exception_restores_and_passes_on) {
   EXPECT_GE(display.flushes(), 1);
 }
 
+// A write of standard output that the system refuses ends the program at once, wherever it
+// happens: nothing more is written, the main routine goes no further, the console is restored
+// and standard input given back as at every end, and the exit code says whether the reader of
+// the pipe has gone.
+TEST_F(ProgramTest, a_refused_write_ends_the_program_at_once) {
+  static int lines_written = 0;
+  struct Case {
+    const char* name;
+    void (*body)();
+  };
+  const Case cases[] = {
+      {"a block fills while the page is written",
+       [] {
+         for (lines_written = 0; lines_written < 10000; ++lines_written) {
+           console::print_text(std::string(98, 'x'), console::Ending::end_line);
+         }
+         console::end_program();
+       }},
+      {"before the wait for input",
+       [] {
+         console::print_text("Seite", console::Ending::end_line);
+         console::input_number("? ");
+       }},
+      {"at the normal end",
+       [] {
+         console::print_text("Seite", console::Ending::end_line);
+         console::end_program();
+       }},
+      {"in the error report", [] { console::raise_error(6, ErrorSite::scale_reading); }},
+  };
+  const platform::OutputFailure failures[] = {{32, true}, {28, false}};
+  for (const Case& c : cases) {
+    for (const platform::OutputFailure& failure : failures) {
+      SCOPED_TRACE(std::string(c.name) + (failure.reader_gone ? ", reader gone" : ", disk full"));
+      reset();
+      system.stdout_console = false;
+      system.stdin_console = false;
+      system.ctrl_c = true;
+      system.write_failure = failure;
+      system.on_input_wait = [] { ADD_FAILURE() << "waited for input after the failure"; };
+      lines_written = 0;
+      const int code = run(c.body);
+      EXPECT_EQ(code,
+                failure.reader_gone ? console::exit_reader_gone : console::exit_output_failed);
+      EXPECT_EQ(console::output_failure(), failure);
+      EXPECT_LE(lines_written, 1000);  // the first block of 64 KiB, not the 10000 lines
+      EXPECT_EQ(system.stdout_bytes, "");
+      EXPECT_TRUE(system.ctrl_c);
+      EXPECT_TRUE(system.input_given_back_at.has_value());
+      EXPECT_EQ(keyboard.log, std::vector<std::string>{});  // no pause prompt
+    }
+  }
+  reset();
+  EXPECT_EQ(run([] { console::end_program(); }), 0);
+  EXPECT_EQ(console::output_failure(), std::nullopt);  // a later run starts without it
+}
+
 // The Ctrl+C checking is off while the program runs and as found afterwards, on every end.
 TEST_F(ProgramTest, every_end_restores_the_ctrl_c_checking) {
   struct Case {
@@ -459,8 +517,13 @@ class OrderedSystem final : public platform::System {
   bool stdin_is_console() override { return inner_.stdin_is_console(); }
   bool stdout_is_console() override { return inner_.stdout_is_console(); }
   std::optional<std::uint8_t> read_stdin_byte() override { return inner_.read_stdin_byte(); }
+  bool stdin_byte_ready() override { return inner_.stdin_byte_ready(); }
+  void end_input() override { inner_.end_input(); }
   void write_stdout(const std::uint8_t* bytes, std::size_t count) override {
     inner_.write_stdout(bytes, count);
+  }
+  void write_stdout_at_signal(const std::uint8_t* bytes, std::size_t count) noexcept override {
+    inner_.write_stdout_at_signal(bytes, count);
   }
   bool ctrl_c_checking() override { return inner_.ctrl_c_checking(); }
   void set_ctrl_c_checking(bool on) override {

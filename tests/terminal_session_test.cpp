@@ -302,7 +302,15 @@ struct EndCase {
   Ending ending;
   int signal;     // the signal the child must die of, or 0
   int exit_code;  // else its exit code
+  bool hook;      // the end signal hook runs, after the hand-back
 };
+
+// The end signal hook of the child: a mark on the terminal.
+int hook_fd = -1;
+constexpr char hook_mark[] = "<streams settled>";
+void mark_hook() noexcept {
+  [[maybe_unused]] const ssize_t n = ::write(hook_fd, hook_mark, sizeof hook_mark - 1);
+}
 
 [[noreturn]] void end_child(Ending ending, int slave) {
   switch (ending) {
@@ -331,14 +339,14 @@ struct EndCase {
 
 TEST(TerminalSession, every_end_hands_the_terminal_back) {
   const EndCase cases[] = {
-      {"SIGTERM", Ending::sigterm, SIGTERM, 0},
-      {"SIGHUP", Ending::sighup, SIGHUP, 0},
-      {"SIGQUIT", Ending::sigquit, SIGQUIT, 0},
-      {"SIGINT with the Ctrl+C checking on", Ending::sigint_checking_on, SIGINT, 0},
-      {"crash", Ending::crash, SIGSEGV, 0},
-      {"abort", Ending::abort_call, SIGABRT, 0},
-      {"uncaught exception", Ending::exception, SIGABRT, 0},
-      {"exit without restore", Ending::exit_call, 0, 3},
+      {"SIGTERM", Ending::sigterm, SIGTERM, 0, true},
+      {"SIGHUP", Ending::sighup, SIGHUP, 0, true},
+      {"SIGQUIT", Ending::sigquit, SIGQUIT, 0, true},
+      {"SIGINT with the Ctrl+C checking on", Ending::sigint_checking_on, SIGINT, 0, true},
+      {"crash", Ending::crash, SIGSEGV, 0, false},
+      {"abort", Ending::abort_call, SIGABRT, 0, false},
+      {"uncaught exception", Ending::exception, SIGABRT, 0, false},
+      {"exit without restore", Ending::exit_call, 0, 3, false},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -350,11 +358,18 @@ TEST(TerminalSession, every_end_hands_the_terminal_back) {
       ::signal(SIGSEGV, SIG_DFL);
       TerminalSession session(pty.slave, pty.slave);
       TerminalDisplay display(session, sixteen_colours());
+      hook_fd = pty.slave;
+      TerminalSession::set_end_signal_hook(mark_hook);
       draw_something(display);
       end_child(c.ending, pty.slave);
     }
     int status = 0;
     const std::string out = output_until_exit(pty, child, status);
+    const std::size_t hook_at = out.find(hook_mark);
+    EXPECT_EQ(hook_at != std::string::npos, c.hook);
+    if (c.hook) {
+      EXPECT_GT(hook_at, out.find(TerminalRenderer::restore_sequence(true)));
+    }
     if (c.signal != 0) {
       ASSERT_TRUE(WIFSIGNALED(status));
       EXPECT_EQ(WTERMSIG(status), c.signal);

@@ -865,7 +865,7 @@ TEST(TextScreenRedirected, bytes_go_to_standard_output_with_crlf_line_ends) {
     mark_screen(t.display);
     EXPECT_TRUE(screen().output_redirected);
     c.output();
-    EXPECT_EQ(visible(t.system.stdout_bytes), visible(c.expected));
+    EXPECT_EQ(visible(t.standard_output()), visible(c.expected));
     EXPECT_EQ(screen().stream_column, c.stream_column);
     EXPECT_EQ(t.display.cell_writes(), 0);
     EXPECT_EQ(row_text(t.display, 1), repeat('.', 80));
@@ -886,12 +886,12 @@ TEST(TextScreenRedirected, write_text_equals_put_char_byte_by_byte) {
     SCOPED_TRACE(visible(text.substr(0, 20)));
     TestScreen bytewise(ScreenSetup{.stdout_console = false});
     for (const char byte : text) console::put_char(static_cast<std::uint8_t>(byte));
-    const std::string expected = bytewise.system.stdout_bytes;
+    const std::string expected = bytewise.standard_output();
     const int column = screen().stream_column;
 
     TestScreen run(ScreenSetup{.stdout_console = false});
     console::write_text(text);
-    EXPECT_EQ(visible(run.system.stdout_bytes), visible(expected));
+    EXPECT_EQ(visible(run.standard_output()), visible(expected));
     EXPECT_EQ(screen().stream_column, column);
   }
 }
@@ -900,13 +900,13 @@ TEST(TextScreenRedirected, fit_rule_works_on_the_stream_column) {
   TestScreen t(ScreenSetup{.stdout_console = false});
   console::print_text(repeat('a', 66), Ending::stay);
   console::print_text(repeat('b', 14), Ending::stay);  // fits: columns 67-80
-  EXPECT_EQ(t.system.stdout_bytes, repeat('a', 66) + repeat('b', 14));
+  EXPECT_EQ(t.standard_output(), repeat('a', 66) + repeat('b', 14));
   EXPECT_EQ(screen().stream_column, 81);
   console::print_text("", Ending::stay);
   console::print_text("c", Ending::stay);  // no room: a line end first
-  EXPECT_EQ(t.system.stdout_bytes, repeat('a', 66) + repeat('b', 14) + "\r\nc");
+  EXPECT_EQ(t.standard_output(), repeat('a', 66) + repeat('b', 14) + "\r\nc");
   console::print_text(repeat('d', 100), Ending::stay);  // never wraps
-  EXPECT_EQ(t.system.stdout_bytes.substr(83), "\r\n" + repeat('d', 100));
+  EXPECT_EQ(t.standard_output().substr(83), "\r\n" + repeat('d', 100));
   EXPECT_EQ(screen().stream_column, 101);
 }
 
@@ -915,7 +915,7 @@ TEST(TextScreenRedirected, stream_column_of_a_long_line_stays_full) {
   console::write_text(repeat('a', 300));
   EXPECT_EQ(screen().stream_column, 255);
   console::print_text("x", Ending::stay);
-  EXPECT_EQ(t.system.stdout_bytes.substr(300), "\r\nx");
+  EXPECT_EQ(t.standard_output().substr(300), "\r\nx");
   EXPECT_EQ(screen().stream_column, 2);
 }
 
@@ -924,11 +924,11 @@ TEST(TextScreenRedirected, line_input_goes_to_the_screen) {
   console::begin_line_input(true);
   console::print_text("echo", Ending::stay);
   EXPECT_EQ(row_text(t.display, 1), whole_row("echo"));
-  EXPECT_EQ(t.system.stdout_bytes, "");
+  EXPECT_EQ(t.standard_output(), "");
   expect_position(t, 1, 5);
   console::end_line_input();
   console::print_text("out", Ending::end_line);
-  EXPECT_EQ(t.system.stdout_bytes, "out\r\n");
+  EXPECT_EQ(t.standard_output(), "out\r\n");
   expect_position(t, 1, 5);
 }
 
@@ -940,7 +940,7 @@ TEST(TextScreenRedirected, screen_operations_still_act_on_the_screen) {
   EXPECT_EQ(row_text(t.display, 1), repeat(' ', 80));
   EXPECT_EQ(row_text(t.display, 25), repeat(' ', 80));
   EXPECT_EQ(t.display.cell(25, 1).attribute, 0x70);
-  EXPECT_EQ(t.system.stdout_bytes, "");
+  EXPECT_EQ(t.standard_output(), "");
 }
 
 TEST(TextScreenRedirected, the_key_line_is_written_nowhere) {
@@ -948,22 +948,13 @@ TEST(TextScreenRedirected, the_key_line_is_written_nowhere) {
   mark_screen(t.display);
   console::toggle_key_line();
   console::clear_screen();
-  EXPECT_EQ(t.system.stdout_bytes, "");
+  EXPECT_EQ(t.standard_output(), "");
   EXPECT_EQ(row_text(t.display, 25), repeat('.', 80));
   EXPECT_EQ(screen().stream_column, 1);
   console::begin_line_input(true);  // the key line toggled during input reaches the screen
   console::draw_bottom_row();
   EXPECT_EQ(row_text(t.display, 25), key_line());
-  EXPECT_EQ(t.system.stdout_bytes, "");
-}
-
-TEST(TextScreenRedirected, failed_writes_are_ignored) {
-  TestScreen t(ScreenSetup{.stdout_console = false});
-  t.system.fail_writes = true;
-  console::print_text("lost", Ending::end_line);
-  console::print_number(3.0f, Ending::end_line);
-  EXPECT_EQ(t.system.stdout_bytes, "");
-  EXPECT_EQ(screen().stream_column, 1);
+  EXPECT_EQ(t.standard_output(), "");
 }
 
 // --- Text under a picture ----------------------------------------------------------------------
@@ -1015,7 +1006,7 @@ TEST(TextScreenConsolePut, writes_as_a_teletype_at_the_print_position) {
                   .substr(static_cast<std::size_t>(c.column - 1), c.row_text.size()),
               c.row_text);
     EXPECT_EQ(t.display.bells(), c.bells);
-    EXPECT_EQ(t.system.stdout_bytes, "");
+    EXPECT_EQ(t.standard_output(), "");
   }
 }
 

@@ -1,7 +1,9 @@
 #include "tests/support/process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +138,87 @@ ProcessResult run_process(const std::string& path, const ProcessStart& start) {
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+Pipe::Pipe() {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  read_end = fds[0];
+  write_end = fds[1];
+}
+
+Pipe::~Pipe() {
+  close_read();
+  close_write();
+}
+
+void Pipe::close_read() {
+  if (read_end >= 0) ::close(read_end);
+  read_end = -1;
+}
+
+void Pipe::close_write() {
+  if (write_end >= 0) ::close(write_end);
+  write_end = -1;
+}
+
+pid_t spawn(const std::string& path, const std::vector<std::string>& arguments,
+            const ChildStreams& streams) {
+  ::signal(SIGPIPE, SIG_IGN);  // the test writes into pipes the child may stop reading
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child != 0) return child;
+  if (streams.terminal >= 0) {
+    ::setsid();
+    ::ioctl(streams.terminal, TIOCSCTTY, 0);
+    ::setenv("TERM", "xterm-256color", 1);
+  }
+  const int null_device = ::open("/dev/null", O_RDWR);
+  const int wanted[3] = {streams.input, streams.output, streams.errors};
+  int sources[3];
+  for (int fd = 0; fd < 3; ++fd) {  // duplicated first, so that one may be another's number
+    sources[fd] = ::fcntl(wanted[fd] >= 0 ? wanted[fd] : null_device, F_DUPFD, 10);
+  }
+  for (int fd = 0; fd < 3; ++fd) ::dup2(sources[fd], fd);
+  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+  ::signal(SIGPIPE, SIG_DFL);  // the program must protect itself
+  exec_program(path, arguments);
+}
+
+std::string read_until(int fd, const std::function<bool(const std::string&)>& enough,
+                       std::chrono::milliseconds limit) {
+  std::string received;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!enough(received)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd entry{fd, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  return received;
+}
+
+std::optional<int> wait_within(pid_t child, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child) return status;
+    if (ended < 0 && errno != EINTR) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(child, SIGKILL);
+  wait_for_exit(child);
+  return std::nullopt;
 }
 
 std::string read_to_end(int fd) {

@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +57,41 @@ struct ProcessStart {
 
 // Starts the program at `path` with pipes as standard input, output and error; waits for it.
 ProcessResult run_process(const std::string& path, const ProcessStart& start);
+
+// Both ends of a pipe, closed on destruction (or before, one by one).
+struct Pipe {
+  int read_end = -1;
+  int write_end = -1;
+  Pipe();
+  ~Pipe();
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  void close_read();
+  void close_write();
+};
+
+// The descriptors a child gets as its standard input, output and error, and its terminal.
+struct ChildStreams {
+  int input = -1;     // -1: /dev/null
+  int output = -1;    // -1: /dev/null
+  int errors = -1;    // -1: /dev/null
+  int terminal = -1;  // >= 0: a terminal that becomes the child's controlling terminal, in a
+                      // session of its own, with TERM=xterm-256color
+};
+
+// Starts the program at `path` with `arguments` on `streams`; every other descriptor of the test
+// is closed in the child. Returns the child's process id.
+pid_t spawn(const std::string& path, const std::vector<std::string>& arguments,
+            const ChildStreams& streams);
+
+// What `fd` gives until `enough(received)` holds, the end comes, or `limit` has passed (a guard,
+// not a measurement).
+std::string read_until(int fd, const std::function<bool(const std::string&)>& enough,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// The wait status of `child` once it has ended, within `limit` (a guard); std::nullopt when it
+// is still running then, after which it is killed.
+std::optional<int> wait_within(pid_t child, std::chrono::milliseconds limit);
 
 std::string read_file(const std::string& path);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,10 +54,16 @@ bool same_modes(const termios& a, const termios& b) {
 }
 
 std::string output_until_exit(Pty& pty, pid_t child, int& status) {
+  return output_until_exit(pty, child, status, std::chrono::milliseconds::max());
+}
+
+std::string output_until_exit(Pty& pty, pid_t child, int& status, std::chrono::milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
   std::string out;
   for (;;) {
     out += pty.drain(20);
     if (::waitpid(child, &status, WNOHANG) == child) break;
+    if (std::chrono::steady_clock::now() - start > limit) ::kill(child, SIGKILL);
   }
   return out + pty.drain(20);
 }

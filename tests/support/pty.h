@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <string>
 
 namespace test_support {
@@ -33,7 +34,9 @@ class Pty {
 bool same_modes(const termios& a, const termios& b);
 
 // What the terminal shows until `child` ends, read on the way so that its writes never stall;
-// `status` gets its wait status.
+// `status` gets its wait status. With a `limit` (a guard, not a measurement) a child still
+// running then is killed by SIGKILL, which `status` then shows.
 std::string output_until_exit(Pty& pty, pid_t child, int& status);
+std::string output_until_exit(Pty& pty, pid_t child, int& status, std::chrono::milliseconds limit);
 
 }  // namespace test_support

@@ -5,6 +5,7 @@
 
 #include "console/print_items.h"
 #include "console/program.h"
+#include "console/standard_output.h"
 #include "console/text_screen.h"
 
 namespace test_support {
@@ -19,6 +20,7 @@ TestScreen::TestScreen(const ScreenSetup& setup)
   platform::install({&display, keyboard, &system});
   console::reset_screen_for_test();
   console::reset_print_items_for_test();
+  console::start_standard_output(console::GlyphEncoding::code_page_437);
   console::read_console_flags();
   console::screen_start(console::stdout_is_console());
 }
@@ -26,6 +28,12 @@ TestScreen::TestScreen(const ScreenSetup& setup)
 TestScreen::~TestScreen() {
   console::reset_screen_for_test();
   console::reset_print_items_for_test();
+  console::start_standard_output(console::GlyphEncoding::code_page_437);
+}
+
+const std::string& TestScreen::standard_output() {
+  console::flush_standard_output();
+  return system.stdout_bytes;
 }
 
 std::string row_text(const platform::MemoryDisplay& display, int row) {

@@ -50,15 +50,19 @@ struct ScreenSetup {
   platform::Keyboard* keyboard = nullptr;  // the keyboard to install; nullptr: a StubKeyboard
 };
 
-// The devices, installed, with a clean screen and picture state, the console flags read from
-// the devices and screen_start run on them. The destructor puts the screen and picture state
-// back as before screen_start. One at a time.
+// The devices, installed, with a clean screen, picture and standard output state, the console
+// flags read from the devices and screen_start run on them. The destructor puts the screen and
+// picture state back as before screen_start and drops what standard output collected. One at a
+// time.
 class TestScreen {
  public:
   explicit TestScreen(const ScreenSetup& setup = {});
   ~TestScreen();
   TestScreen(const TestScreen&) = delete;
   TestScreen& operator=(const TestScreen&) = delete;
+
+  // Everything written to standard output so far, the bytes still collected included.
+  const std::string& standard_output();
 
   platform::MemoryDisplay display;
   platform::MemorySystem system;
