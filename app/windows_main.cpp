@@ -16,6 +16,7 @@
 
 #include "app/command_line.h"
 #include "app/standard_streams.h"
+#include "app/write_failure.h"
 #include "calculator/main_loop.h"
 #include "console/program.h"
 #include "platform/null_display.h"
@@ -75,11 +76,16 @@ int main(int argc, char** argv) {
   platform::WindowsKeyboard keyboard(console);
   platform::WindowsSystem system(console);
   platform::install({&display, &keyboard, &system});
+  platform::WindowsConsole::set_end_hook(console::settle_streams_at_signal);
 
   // Standard output carries the screen's own code page.
   const int code = console::start_program(
       calculator::run_calculator, {.stdout_encoding = console::GlyphEncoding::code_page_437});
   display.flush();
   console.restore();
+  platform::WindowsConsole::set_end_hook(nullptr);
+  if (const auto failure = console::output_failure()) {
+    return app::end_for_write_failure(*failure, stderr);
+  }
   return code;
 }

@@ -11,24 +11,38 @@
 #include "console/standard_output.h"
 #include "platform/null_display.h"
 #include "platform/null_keyboard.h"
+#include "platform/windows_api.h"
 #include "platform/windows_console.h"
 #include "platform/windows_system.h"
 
 namespace app {
 
+namespace {
+
+// Whether a read of `fd` would return at once (bytes, or the end): only a pipe can make it wait.
+bool ready_to_read(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_PIPE) return true;
+  DWORD available = 0;
+  return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) == 0 || available > 0;
+}
+
+unsigned at_most_int(std::size_t size) {
+  return static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX));
+}
+
+}  // namespace
+
 std::size_t DescriptorInput::read(char* buffer, std::size_t size) {
-  const int n = ::_read(fd_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+  if (!ready_to_read(fd_)) console::flush_standard_output();
+  const int n = ::_read(fd_, buffer, at_most_int(size));
   return n > 0 ? static_cast<std::size_t>(n) : 0;  // an input that cannot be read has ended
 }
 
-void StandardOutput::write(std::string_view bytes) { console::write_standard_output_bytes(bytes); }
-
-bool StandardOutput::closed() const { return console::standard_output_failed(); }
-
 void DescriptorOutput::write(std::string_view bytes) {
+  console::flush_standard_output();
   while (!closed_ && !bytes.empty()) {
-    const int n = ::_write(fd_, bytes.data(),
-                           static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX)));
+    const int n = ::_write(fd_, bytes.data(), at_most_int(bytes.size()));
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else {
@@ -50,7 +64,7 @@ int run_on_standard_streams(const cli::Request& request) {
   StandardOutput output;
   DescriptorOutput errors(2);
   cli::Streams streams{input, output, errors};
-  return cli::run_request(request, streams);
+  return run_request_on_streams(request, streams);
 }
 
 }  // namespace app

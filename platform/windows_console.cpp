@@ -38,6 +38,7 @@ struct ConsoleState {
 
 std::recursive_mutex console_mutex;  // guards `state` and every use of the screen buffer
 ConsoleState state;
+void (*end_hook)() noexcept = nullptr;  // see WindowsConsole::set_end_hook
 
 constexpr Keystroke ctrl_c_key{0x03, scan::c};  // Ctrl+C as the PC's keyboard stores it
 
@@ -104,6 +105,7 @@ bool handle_control_event(DWORD type) {
     return true;
   }
   final_hand_back();  // the default handler ends the process
+  if (end_hook != nullptr) end_hook();
   return false;
 }
 
@@ -251,6 +253,11 @@ void WindowsConsole::note_screen_drawn(int left_column) {
 }
 
 bool WindowsConsole::control_event(unsigned long type) { return handle_control_event(type); }
+
+void WindowsConsole::set_end_hook(void (*hook)() noexcept) {
+  const std::lock_guard<std::recursive_mutex> guard(console_mutex);
+  end_hook = hook;
+}
 
 void WindowsConsole::restore() {
   const std::lock_guard<std::recursive_mutex> guard(console_mutex);

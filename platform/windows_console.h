@@ -43,8 +43,10 @@
 //   platform::WindowsKeyboard keyboard(console);
 //   platform::WindowsSystem system(console);
 //   platform::install({&display, &keyboard, &system});
+//   platform::WindowsConsole::set_end_hook(console::settle_streams_at_signal);
 //   const int code = console::start_program(calculator::run_calculator);
 //   console.restore();
+//   platform::WindowsConsole::set_end_hook(nullptr);
 //   return code;
 #pragma once
 
@@ -110,6 +112,12 @@ class WindowsConsole {
   // Hands the console back (see above). Runs once; later calls, and the destructor after it, do
   // nothing.
   void restore();
+
+  // A function the control handler calls after the hand-back when a control event ends the
+  // process (the window closed, the user logging off, Ctrl+C with the checking on), before the
+  // default handler ends it: the process entry's care for the standard streams (output collected
+  // but not yet written). nullptr: none.
+  static void set_end_hook(void (*hook)() noexcept);
 
  private:
   void start(void* input, void* output);

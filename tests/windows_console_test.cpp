@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <thread>
@@ -513,33 +514,46 @@ TEST(WindowsSystem, redirected_streams_carry_bytes_unchanged) {
   platform::WindowsConsole console(nullptr, nullptr);
   platform::WindowsSystem system(console, in.read, out.write);
   const std::string sent("1\r\n\x84\n\x00\xFF", 7);
+  EXPECT_FALSE(system.stdin_byte_ready()) << "an empty pipe would make the read wait";
   DWORD done = 0;
   ASSERT_NE(WriteFile(in.write, sent.data(), static_cast<DWORD>(sent.size()), &done, nullptr), 0);
+  EXPECT_TRUE(system.stdin_byte_ready());
   in.close_write();
   std::string received;
   while (const auto byte = system.read_stdin_byte()) received += static_cast<char>(*byte);
   EXPECT_EQ(received, sent) << "every byte, then the end";
   EXPECT_FALSE(system.read_stdin_byte().has_value()) << "the end stays";
+  EXPECT_TRUE(system.stdin_byte_ready()) << "the end comes at once";
 
   system.write_stdout(reinterpret_cast<const std::uint8_t*>(sent.data()), sent.size());
-  EXPECT_FALSE(system.stdout_failed());
   std::string written(sent.size(), '\0');
   ASSERT_NE(ReadFile(out.read, written.data(), static_cast<DWORD>(written.size()), &done, nullptr),
             0);
   EXPECT_EQ(written, sent);
 }
 
-TEST(WindowsSystem, a_write_nobody_reads_is_dropped) {
+// A write into a pipe whose reader has gone is refused as the reader gone; at a signal's end it
+// is dropped; without any standard output the bytes go nowhere, as on the NUL device.
+TEST(WindowsSystem, refused_writes) {
   Pipe out;
   out.close_read();
   platform::WindowsConsole console(nullptr, nullptr);
   platform::WindowsSystem system(console, nullptr, out.write);
   const std::uint8_t bytes[] = {'1', 0x0D, 0x0A};
-  system.write_stdout(bytes, 0);
-  EXPECT_FALSE(system.stdout_failed()) << "nothing written, nothing failed";
-  system.write_stdout(bytes, sizeof bytes);  // returns, and the process goes on
-  EXPECT_TRUE(system.stdout_failed());
+  system.write_stdout(bytes, 0);  // nothing written, nothing refused
+  try {
+    system.write_stdout(bytes, sizeof bytes);
+    ADD_FAILURE() << "the write was taken";
+  } catch (const platform::OutputFailure& failure) {
+    EXPECT_TRUE(failure.reader_gone);
+    EXPECT_EQ(failure.error, EPIPE);
+  }
+  system.write_stdout_at_signal(bytes, sizeof bytes);  // returns, and the process goes on
   EXPECT_FALSE(system.read_stdin_byte().has_value()) << "no standard input: at its end";
+  EXPECT_TRUE(system.stdin_byte_ready());
+
+  platform::WindowsSystem nowhere(console, nullptr, nullptr);
+  nowhere.write_stdout(bytes, sizeof bytes);
 }
 
 TEST(WindowsSystem, without_a_console_the_ctrl_c_checking_reads_on) {
