@@ -1,6 +1,8 @@
 # A thin wrapper over the CMake presets; see README.md.
 #   make run      the program alone (preset program: no tests, nothing but a compiler, CMake
-#                 and Ninja needed), then starts it; ARGS are passed on: make run ARGS=--help
+#                 and Ninja needed), then starts it; ARGS are passed on: make run ARGS=--help.
+#                 It builds everything that is installed (the key tester and the manual page
+#                 too), so that cmake --install build/program works right after it.
 #   make test     the Debian packages of the tests (.ci/packages), then every test
 #   make install  installs the program; PREFIX (default /usr/local) and DESTDIR are honoured
 #   make package  the Debian package, in build/packages/
@@ -18,9 +20,7 @@ program:
 	@test -f build/program/build.ninja || cmake --preset program
 	cmake --build --preset program
 
-run:
-	@test -f build/program/build.ninja || cmake --preset program
-	cmake --build --preset program --target spulenlauf
+run: program
 	./build/program/spulenlauf $(ARGS)
 
 packages:

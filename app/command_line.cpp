@@ -10,7 +10,6 @@
 
 #include "app/write_failure.h"
 #include "calculator/tape_model.h"
-#include "cli/printable.h"
 #include "cli/reading.h"
 #include "cli/search.h"
 #include "cli/settings.h"
@@ -46,8 +45,9 @@ struct Parse {
 
 // One option of the command line. Options are written as given here, in full: no
 // abbreviations, no clusters of short options ("-hV" is unknown). An option with a value takes
-// the next argument, or for the long name the text after "="; an option with two values
-// (--span A B) takes the argument after that as its second value, whatever it looks like.
+// the next argument, for the long name the text after "=", and for the short name the text
+// joined to it ("-c750", as the usual tools read it); an option with two values (--span A B)
+// takes the argument after that as its second value, whatever it looks like.
 struct Option {
   std::string_view long_name;   // "--help"
   char short_name;              // 'h' for "-h", or 0 when there is none
@@ -450,11 +450,19 @@ Command parse_command_line(std::span<const std::string_view> arguments) {
       continue;
     }
     std::string_view name = argument;
-    std::optional<std::string_view> value;  // given with "="
+    std::optional<std::string_view> value;  // given in the same argument
     const std::size_t equals = argument.find('=');
-    if (argument.starts_with("--") && equals != std::string_view::npos) {
-      name = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
+    if (argument.starts_with("--")) {
+      if (equals != std::string_view::npos) {
+        name = argument.substr(0, equals);
+        value = argument.substr(equals + 1);
+      }
+    } else if (argument.size() > 2) {  // "-c750": a short option's value joined to it
+      const Option* joined = find_option(argument.substr(0, 2));
+      if (joined != nullptr && !joined->value_name.empty()) {
+        name = argument.substr(0, 2);
+        value = argument.substr(2);
+      }
     }
     const Option* option = find_option(name);
     if (option == nullptr || (option->value_name.empty() && value)) {
@@ -525,9 +533,7 @@ std::string no_screen_text() {
 }
 
 std::string usage_error_text(const Command& command) {
-  const auto quoted = [](std::string_view text) {
-    return "\u201e" + cli::printable(text) + "\u201c";
-  };
+  const auto quoted = [](std::string_view text) { return cli::quoted_input(text); };
   const std::string help_pointer = " (Hilfe mit \u201espulenlauf --help\u201c)";
   const std::string argument = quoted(command.argument);
   const std::string value = quoted(command.value);
@@ -576,8 +582,8 @@ std::string usage_error_text(const Command& command) {
       what = argument + " muss gr\u00f6\u00dfer als 0 sein, nicht " + value;
       break;
     case UsageFault::range_reversed:
-      what = "\u201e" + cli::printable(command.argument + " " + command.value) +
-             "\u201c liegt unter dem Wert von \u201e--from\u201c";
+      what = quoted(command.argument + " " + command.value) +
+             " liegt unter dem Wert von \u201e--from\u201c";
       break;
     case UsageFault::needs_table:
       what = argument + " gilt nur mit \u201e--table\u201c" + help_pointer;
@@ -588,8 +594,7 @@ std::string usage_error_text(const Command& command) {
              "Tabelle";
       break;
     case UsageFault::format_conflict:
-      what =
-          argument + " passt nicht zu \u201e--format " + cli::printable(command.value) + "\u201c";
+      what = argument + " passt nicht zu " + quoted("--format " + command.value);
       break;
     case UsageFault::no_reading:
       what = "kein Z\u00e4hlwerkstand angegeben" + help_pointer;

@@ -16,8 +16,9 @@
 // usual tools: "--version --help" shows the version, "--help --bogus" the usage text, and
 // "--bogus --help" is a usage error. Readings and the options of the figures decide nothing, so
 // they may come in any order ("100 -c 750" is "-c 750 100"); what does not fit together is a
-// usage error once all arguments are read. An option's value is the next argument or follows
-// "=" ("--format csv", "--format=csv", "-c 750"). An argument that starts with "-" and then a
+// usage error once all arguments are read. An option's value is the next argument, follows "="
+// after a long name or is joined to a short one ("--format csv", "--format=csv", "-c 750",
+// "-c750"). An argument that starts with "-" and then a
 // digit, a point or a comma is a reading ("-5"), and "--" ends the options. These texts are
 // UTF-8 (they are not screen text, which is code page 437), in German like the program.
 //

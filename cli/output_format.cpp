@@ -1,10 +1,15 @@
 #include "cli/output_format.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <limits>
 
 #include "calculator/tape_model.h"
+#include "cli/settings.h"
 #include "cli/texts.h"
 #include "console/number_output.h"
+#include "console/runtime_error.h"
 
 namespace cli {
 
@@ -37,17 +42,15 @@ std::string_view label_of(const CassetteFigures& figures) {
 // --- text ----------------------------------------------------------------------------------
 
 // Columns of a cassette line: the label, two blanks, the minutes run, two blanks, the minutes
-// remaining, and the remark behind two more blanks. The widths take the widest figures of the
-// model ("38770.6", "-38520.6", "646:11", "-642:01"), so the columns stay aligned throughout.
-constexpr std::size_t run_width = 7;
-constexpr std::size_t remaining_width = 8;
-constexpr std::size_t run_hm_width = 6;
-constexpr std::size_t remaining_hm_width = 7;
+// remaining, and the remark behind two more blanks; each time column as wide as the widest figure
+// of the deck (time_columns_for), so the columns stay aligned throughout a run. With the model's
+// deck and hours and minutes a line with the remark has 75 columns.
 constexpr std::string_view gap = "  ";
 
 class TextWriter final : public ReadingsWriter {
  public:
-  explicit TextWriter(bool hours_minutes) : hours_minutes_(hours_minutes) {}
+  TextWriter(bool hours_minutes, const TimeColumns& widths)
+      : hours_minutes_(hours_minutes), widths_(widths) {}
 
   void begin(std::string&) override {}
 
@@ -60,17 +63,17 @@ class TextWriter final : public ReadingsWriter {
     out += '\n';
     // The headings stand over the minutes; the hours and minutes beside them need none.
     out += std::string(5 + gap.size(), ' ');
-    out += right(texts::minutes_run, run_width + 1 + texts::minutes.size());
-    if (hours_minutes_) out += std::string(gap.size() + run_hm_width, ' ');
+    out += right(texts::minutes_run, widths_.run + 1 + texts::minutes.size());
+    if (hours_minutes_) out += std::string(gap.size() + widths_.run_hm, ' ');
     out += gap;
-    out += right(texts::minutes_remaining, remaining_width + 1 + texts::minutes.size());
+    out += right(texts::minutes_remaining, widths_.remaining + 1 + texts::minutes.size());
     out += '\n';
     for (const CassetteFigures& figures : result.cassettes) {
       out += label_of(figures);
       out += gap;
-      time_columns(out, figures.minutes_run, run_width, run_hm_width);
+      time_columns(out, figures.minutes_run, widths_.run, widths_.run_hm);
       out += gap;
-      time_columns(out, figures.minutes_remaining, remaining_width, remaining_hm_width);
+      time_columns(out, figures.minutes_remaining, widths_.remaining, widths_.remaining_hm);
       if (figures.past_end()) {
         out += gap;
         out += texts::past_end;
@@ -93,6 +96,7 @@ class TextWriter final : public ReadingsWriter {
   }
 
   bool hours_minutes_;  // each time also as hours and minutes
+  TimeColumns widths_;  // of the time columns
   bool first_ = true;   // no reading written yet: no blank line before it
 };
 
@@ -152,7 +156,7 @@ class JsonWriter final : public ReadingsWriter {
     out += "  {\"input\": ";
     out += json_string(result.input);
     out += ", \"reading\": ";
-    out += json_number(reading_text(result.reading));
+    out += number_text(result.reading);  // reads back as the same binary32, unlike the page's
     out += ", \"cassettes\": [";
     for (std::size_t i = 0; i < result.cassettes.size(); ++i) {
       const CassetteFigures& figures = result.cassettes[i];
@@ -186,19 +190,51 @@ std::string hours_minutes_text(float minutes) {
   const std::string whole =
       without_padding(console::format_field(minutes, whole_minutes_field).view());
   const bool negative = whole.front() == '-';
-  long total = 0;
+  // The whole minutes divided by 60 digit by digit, as written: a deck's minutes may have more
+  // digits than any integer type holds.
+  std::string hours;
+  int rest = 0;  // 0..59
   for (const char c : std::string_view(whole).substr(negative ? 1 : 0)) {
     assert(c >= '0' && c <= '9');
-    total = total * 10 + (c - '0');
+    rest = rest * 10 + (c - '0');
+    if (!hours.empty() || rest >= 60) hours += static_cast<char>('0' + rest / 60);
+    rest %= 60;
   }
-  const long hours = total / 60;
-  const long rest = total % 60;
-  std::string text = negative ? "-" : "";
-  text += std::to_string(hours);
+  if (hours.empty()) hours = "0";
+  // A time that rounds to no minute has no sign: "-0:00" would read as a time before the start.
+  std::string text = negative && (hours != "0" || rest != 0) ? "-" : "";
+  text += hours;
   text += ':';
   text += static_cast<char>('0' + rest / 10);
   text += static_cast<char>('0' + rest % 10);
   return text;
+}
+
+TimeColumns time_columns_for(const calculator::Deck& deck) {
+  // A figure of a row lies between its figures at no turn (nothing run, the whole capacity left)
+  // and at the most turns a reading gives, where the most has run and the least is left.
+  constexpr float most_turns = std::numeric_limits<std::int16_t>::max();
+  TimeColumns widths{std::string_view("0.0").size(), 0, std::string_view("0:00").size(), 0};
+  const auto widen = [](std::size_t& width, std::string_view text) {
+    width = std::max(width, text.size());
+  };
+  for (const calculator::CassetteRow& row : calculator::cassette_rows) {
+    try {
+      const float capacity = calculator::capacity_minutes(row, deck);
+      const float wound = calculator::wind_group(calculator::group_of(row), most_turns);
+      const float run = calculator::minutes_run(wound, deck);
+      const float left = calculator::minutes_remaining(capacity, wound, deck);
+      widen(widths.run, minutes_text(run));
+      widen(widths.run_hm, hours_minutes_text(run));
+      for (const float remaining : {capacity, left}) {
+        widen(widths.remaining, minutes_text(remaining));
+        widen(widths.remaining_hm, hours_minutes_text(remaining));
+      }
+    } catch (const console::RuntimeError&) {
+      // Minutes beyond binary32: no reading of that row gives a figure there either.
+    }
+  }
+  return widths;
 }
 
 std::string reading_text(float reading) {
@@ -254,10 +290,11 @@ std::string csv_figure(std::string_view figure, CsvDialect dialect) {
   return text;
 }
 
-std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& options) {
+std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& options,
+                                                     const calculator::Deck& deck) {
   switch (options.format) {
     case Format::text:
-      return std::make_unique<TextWriter>(options.hours_minutes);
+      return std::make_unique<TextWriter>(options.hours_minutes, time_columns_for(deck));
     case Format::csv:
       return std::make_unique<CsvWriter>(options.csv);
     case Format::json:

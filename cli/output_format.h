@@ -17,7 +17,8 @@
 //   Zählwerkstand,Kassette,Laufzeit (min),Restzeit (min),Bandende überschritten
 //   235,L-125,41.2,-11.2,1
 // and for German spreadsheets semicolons and decimal commas: 235;L-125;41,2;-11,2;1
-// json, one document for the whole run, written reading by reading:
+// json, one document for the whole run, written reading by reading; the reading as the shortest
+// decimal that reads back as its binary32 (29788.635 where the page shows 29788.63):
 //   [
 //     {"input": "235", "reading": 235, "cassettes": [
 //       {"cassette": "L-125", "minutes_run": 41.2, "minutes_remaining": -11.2, "past_end": true},
@@ -65,15 +66,29 @@ struct OutputOptions {
 std::string minutes_text(float minutes);
 
 // A minutes value in hours and whole minutes, rounded half up to the minute as the page rounds:
-// "0:17" for 16.6355457, "1:05" for 65.0, "-0:11" for -11.1528473, "646:11" for 38770.5625.
+// "0:17" for 16.6355457, "1:05" for 65.0, "-0:11" for -11.1528473, "646:11" for 38770.5625;
+// "0:00" for every value that rounds to no minute, -0.3 included.
 std::string hours_minutes_text(float minutes);
+
+// The widths of the text's time columns: as wide as the widest figure that `deck` gives for any
+// reading of any cassette, so that the columns of a run stay aligned. For Deck{} they are those of
+// L-125 at the largest reading: {7, 8, 7, 8} for "64775.9", "-64745.9", "1079:36", "-1079:06".
+struct TimeColumns {
+  std::size_t run;           // minutes run
+  std::size_t remaining;     // minutes remaining
+  std::size_t run_hm;        // hours and minutes run
+  std::size_t remaining_hm;  // hours and minutes remaining
+
+  bool operator==(const TimeColumns&) const = default;
+};
+TimeColumns time_columns_for(const calculator::Deck& deck);
 
 // A counter reading as the page shows it behind "Zählwerkstand:", in free format without its
 // sign position's blank: "100", ".4", "-5", "29788.63", "1.234568E+07".
 std::string reading_text(float reading);
 
-// `figure` (a text of minutes_text or reading_text) as a JSON number: a "0" before a point that
-// starts it ("-.5" -> "-0.5"); the rest is already JSON.
+// `figure` (a text of minutes_text or reading_text, or a table line's reading) as a JSON number: a
+// "0" before a point that starts it ("-.5" -> "-0.5"); the rest is already JSON.
 std::string json_number(std::string_view figure);
 
 // `text` as a JSON string, quoted, with '"', '\' and control bytes escaped.
@@ -107,6 +122,8 @@ class RecordWriter {
 // A record for each reading that was computed; a failed reading writes nothing.
 using ReadingsWriter = RecordWriter<ReadingResult>;
 
-std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& options);
+// The text's time columns are as wide as time_columns_for(deck) says.
+std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& options,
+                                                     const calculator::Deck& deck = {});
 
 }  // namespace cli

@@ -32,10 +32,16 @@ std::size_t utf8_sequence_length(std::string_view text) {
   return length;
 }
 
-std::string printable(std::string_view text) {
+std::string printable(std::string_view text) { return printable_start(text, text.size()); }
+
+std::string printable_start(std::string_view text, std::size_t most) {
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
-  while (!text.empty()) {
+  for (std::size_t characters = 0; !text.empty(); ++characters) {
+    if (characters == most) {
+      out += "\u2026";
+      break;
+    }
     const auto first = static_cast<std::uint8_t>(text[0]);
     const std::size_t length = utf8_sequence_length(text);
     const bool control =
@@ -54,7 +60,9 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-std::string quoted_input(std::string_view input) { return "„" + printable(input) + "“"; }
+std::string quoted_input(std::string_view input) {
+  return "„" + printable_start(input, quoted_characters) + "“";
+}
 
 std::string runtime_error_text(std::uint8_t number) {
   std::string text;

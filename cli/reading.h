@@ -19,8 +19,13 @@
 #include <vector>
 
 #include "calculator/tape_model.h"
+#include "console/line_editor.h"
 
 namespace cli {
+
+// The most bytes a reading may have: as many as the calculator's input line holds. A longer text
+// is no reading, whatever it holds.
+inline constexpr std::size_t longest_reading = console::max_line_length;
 
 // The number in `text` when the whole text is exactly one number in the program's number syntax,
 // a decimal comma counting as the decimal point; nothing for text that is no number, holds more

@@ -21,6 +21,12 @@ constexpr std::string_view program_name = "spulenlauf";
 // How much of standard input is read at a time.
 constexpr std::size_t input_chunk = 64 * 1024;
 
+// Why a reading longer than any number is refused.
+std::string too_long_text() {
+  return std::string(texts::too_long) + " (mehr als " + std::to_string(longest_reading) + " " +
+         std::string(texts::characters) + ")";
+}
+
 // A reading that was computed.
 struct Computed {
   float reading;                           // the value of the text
@@ -68,8 +74,13 @@ class Run {
   }
 
   // The reading in `input` and its figures, or its error reported. Nothing when it failed.
+  // `cut`: `input` is only the start of a line of standard input that was longer.
   std::optional<Computed> compute(std::optional<std::size_t> line, std::string_view input,
-                                  std::span<const std::size_t> cassettes) {
+                                  std::span<const std::size_t> cassettes, bool cut = false) {
+    if (cut || input.size() > longest_reading) {
+      report(line, input, too_long_text());
+      return std::nullopt;
+    }
     try {
       const std::optional<float> reading = parse_reading(input);
       if (!reading) {
@@ -83,24 +94,36 @@ class Run {
     }
   }
 
+  // Refuses the request with one error line, before anything of it has been handed on: what
+  // the options ask for together has nothing to show.
+  void refuse(std::string_view what) {
+    pending_.clear();
+    refused_ = true;
+    streams_.errors.write(std::string(program_name) + ": " + std::string(what) + "\n");
+  }
+
   Streams& streams() { return streams_; }
   const calculator::Deck& deck() const { return deck_; }
-  int status() const { return failed_ ? exit_failure : exit_success; }
+  int status() const { return refused_ ? exit_usage : failed_ ? exit_failure : exit_success; }
 
  private:
   Streams& streams_;
   calculator::Deck deck_;  // the recorder the figures are computed for
   std::string pending_;    // output not yet handed on
   bool failed_ = false;    // some input failed
+  bool refused_ = false;   // the request was refused as a whole
 };
 
 // The readings of the request and, at each "-", of standard input, one at a time. False when
 // the output was closed on the way.
 bool write_readings(const Request& request, Run& run) {
-  const std::unique_ptr<ReadingsWriter> writer = make_readings_writer(request.output);
+  const std::unique_ptr<ReadingsWriter> writer = make_readings_writer(request.output, run.deck());
+  // The CSV header (and the opening of the JSON array) goes out at once: a program at the other
+  // end of a pipe may read it before it writes its first reading.
   writer->begin(run.out());
-  auto one = [&](std::optional<std::size_t> line, std::string_view input) {
-    const std::optional<Computed> computed = run.compute(line, input, request.cassettes);
+  if (!run.flush()) return false;
+  auto one = [&](std::optional<std::size_t> line, std::string_view input, bool cut = false) {
+    const std::optional<Computed> computed = run.compute(line, input, request.cassettes, cut);
     if (computed) writer->add(run.out(), {input, computed->reading, computed->cassettes});
     return run.flush();
   };
@@ -120,15 +143,20 @@ bool write_readings(const Request& request, Run& run) {
       lines.clear();
       reader.feed({buffer.data(), count}, lines);
       for (const InputLine& line : lines) {
-        if (!one(line.number, line.text)) return false;
+        if (!one(line.number, line.text, line.too_long)) return false;
       }
     }
     if (const std::optional<InputLine> last = reader.finish()) {
-      if (!one(last->number, last->text)) return false;
+      if (!one(last->number, last->text, last->too_long)) return false;
     }
   }
   writer->end(run.out());
   return run.flush();
+}
+
+// Why a table without --to is refused when every cassette is past its end at its first line.
+std::string beyond_default_end_text(std::string_view from) {
+  return quoted_input("--from " + std::string(from)) + " " + std::string(texts::beyond_end);
 }
 
 // The table, line by line. False when the output was closed on the way.
@@ -152,7 +180,13 @@ bool write_table(const Request& request, Run& run) {
       cells[i] = cell.past_end() ? std::nullopt : std::optional<float>(cell.minutes_run);
       any = any || cells[i].has_value();
     }
-    if (!any && grid.open_ended()) break;
+    if (!any && grid.open_ended()) {
+      // The default end lies below the first line: refused as a range the wrong way round is,
+      // rather than a table of its header alone.
+      if (index > 0) break;
+      run.refuse(beyond_default_end_text(*text));
+      return true;
+    }
     writer->add(run.out(), {*text, cells});
     if (!run.flush()) return false;
   }

@@ -86,8 +86,9 @@ struct Streams {
 inline constexpr int exit_success = 0;  // every reading computed, every search answered
 inline constexpr int exit_failure = 1;  // some reading failed (not a number, overflow), a search
                                         // found no answer, or --save could not save
-inline constexpr int exit_usage = 2;    // nothing was done: the command line was wrong, or the
-                                        // settings file cannot be read or holds a wrong line
+inline constexpr int exit_usage = 2;    // nothing was done: the command line was wrong, the
+                                        // settings file cannot be read or holds a wrong line, or
+                                        // a table's default end lies below its --from
 
 // What a run takes from the process's environment: the values of XDG_CONFIG_HOME and HOME, for
 // the place of the settings file (nullptr: unset). Environment{} reads no settings file.
@@ -99,7 +100,8 @@ struct Environment {
 // Carries out `request`: every reading in order, a failed one reported and skipped. Returns
 // exit_failure when any reading failed, else exit_success, also when the output was closed on
 // the way (then the run stops there, without a word); exit_usage, with nothing done, when the
-// settings file cannot be read.
+// settings file cannot be read. A table without --to whose first line is past the end of every
+// cassette has no line to show: exit_usage, with one error line and nothing on the output.
 int run_request(const Request& request, Streams& streams, const Environment& environment = {});
 
 }  // namespace cli

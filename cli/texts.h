@@ -14,7 +14,13 @@ inline constexpr std::string_view minutes_remaining = "Restzeit";       // as th
 inline constexpr std::string_view minutes = "min";                      // the unit of both
 inline constexpr std::string_view past_end = "Bandende überschritten";  // past the tape's end
 inline constexpr std::string_view not_a_number = "keine Zahl";          // a reading that is none
+inline constexpr std::string_view too_long = "zu lang";                 // a reading beyond any
+inline constexpr std::string_view characters = "Zeichen";               // ... number's length
 inline constexpr std::string_view line = "Zeile";                       // of standard input
+// Behind "„--from A“" when the table's default end lies below A.
+inline constexpr std::string_view beyond_end =
+    "liegt hinter dem Bandende aller Kassetten der Tabelle (mit „--to“ zeigt sie trotzdem "
+    "Zeilen)";
 
 // The searches and the calibration.
 inline constexpr std::string_view at_least = "Laufzeit mindestens";     // --at: what is looked for

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "calculator/tape_model.h"
 
 namespace {
 
@@ -21,7 +24,10 @@ TEST(FigureTexts, minutes_and_hours_as_the_page_rounds) {
   const Case cases[] = {
       {0.0f, "0.0", "0:00"},           {-0.0f, "0.0", "0:00"},
       {0.04f, "0.0", "0:00"},          {0.05f, "0.1", "0:00"},
-      {-0.04f, "-0.0", "-0:00"},       {-0.3f, "-0.3", "-0:00"},
+      // The page's field keeps the sign of a small negative value; hours and minutes are no
+      // figure of the page, and a time that rounds to no minute has no sign.
+      {-0.04f, "-0.0", "0:00"},        {-0.3f, "-0.3", "0:00"},
+      {-0.49f, "-0.5", "0:00"},        {-0.5f, "-0.5", "-0:01"},
       {0.49f, "0.5", "0:00"},          {0.5f, "0.5", "0:01"},
       {0.95f, "0.9", "0:01"},          // stored a little below 0.95
       {8.25f, "8.3", "0:08"},          {12.25f, "12.3", "0:12"},
@@ -32,6 +38,9 @@ TEST(FigureTexts, minutes_and_hours_as_the_page_rounds) {
       {9999.9f, "9999.9", "166:40"},   {-999.95f, "-1000.0", "-16:40"},
       {9999.96f, "10000.0", "166:40"}, {38770.5625f, "38770.6", "646:11"},
       {-38520.5625f, "-38520.6", "-642:01"},
+      // A slow deck's minutes have more digits than any integer type holds.
+      {1E12f, "999999995904.0", "16666666598:24"},
+      {-1E30f, "-1000000015047466000000000000000.0", "-16666666917457766666666666666:40"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -131,13 +140,88 @@ TEST_F(ReadingsWriterTest, text_with_hours_and_minutes) {
   options.hours_minutes = true;
   EXPECT_EQ(written(options),
             "Zählwerkstand: 235\n"
-            "          Laufzeit              Restzeit\n"
-            "L-125     41.2 min    0:41     -11.2 min    -0:11  Bandende überschritten\n"
-            "L-960     24.0 min    0:24     226.0 min     3:46\n"
+            "          Laufzeit               Restzeit\n"
+            "L-125     41.2 min     0:41     -11.2 min     -0:11  Bandende überschritten\n"
+            "L-960     24.0 min     0:24     226.0 min      3:46\n"
             "\n"
             "Zählwerkstand: 29788.63\n"
-            "          Laufzeit              Restzeit\n"
-            "L-960  38770.6 min  646:11  -38520.6 min  -642:01  Bandende überschritten\n");
+            "          Laufzeit               Restzeit\n"
+            "L-960  38770.6 min   646:11  -38520.6 min   -642:01  Bandende überschritten\n");
+}
+
+// Where each blank-separated word of `line` ends: right-aligned columns end in the same place.
+std::vector<std::size_t> word_ends(std::string_view line) {
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ' ' && (i + 1 == line.size() || line[i + 1] == ' ')) ends.push_back(i + 1);
+  }
+  return ends;
+}
+
+// The widest figures of a deck are those of the thickest winding at the largest reading; the
+// columns of every reading of a run line up with theirs, hours and minutes included, and with the
+// model's deck within 80 columns.
+TEST(ReadingsText, columns_aligned_up_to_the_widest_figures_of_the_deck) {
+  struct Case {
+    const char* name;
+    calculator::Deck deck;
+    float largest;  // the largest reading of the deck: 32767 turns
+    cli::TimeColumns widths;
+  };
+  const float pal = calculator::length_per_minute;
+  const Case cases[] = {
+      {"the model's deck", {}, 29788.634765625f, {7, 8, 7, 8}},
+      {"Beta III", {1.1f, calculator::length_per_minute_at(13.33f)}, 29788.6f, {7, 8, 7, 8}},
+      {"5 mm/s", {1.1f, calculator::length_per_minute_at(5.0f)}, 29788.6f, {8, 9, 7, 8}},
+      {"a ratio of 2: no more turns", {2.0f, pal}, 16383.7f, {7, 8, 7, 8}},
+      {"1E-30 mm/s", {1.1f, calculator::length_per_minute_at(1E-30f)}, 29788.6f, {39, 40, 38, 39}},
+  };
+  const std::vector<std::size_t> all = {0, 1, 2, 3, 4, 5, 6};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cli::time_columns_for(c.deck), c.widths);
+    cli::OutputOptions options;
+    options.hours_minutes = true;
+    const std::unique_ptr<cli::ReadingsWriter> writer = cli::make_readings_writer(options, c.deck);
+    std::string out;
+    writer->begin(out);
+    for (const float reading : {c.largest, 100.0f, 235.0f, -5.0f}) {
+      const std::vector<cli::CassetteFigures> rows = cli::figures_for(reading, all, c.deck);
+      writer->add(out, {"", reading, rows});
+    }
+    writer->end(out);
+    std::vector<std::size_t> first;
+    std::size_t cassette_lines = 0;
+    for (std::size_t start = 0, end = out.find('\n'); end != std::string::npos;
+         start = end + 1, end = out.find('\n', start)) {
+      const std::string line = out.substr(start, end - start);
+      std::size_t columns = 0;
+      for (const char byte : line) columns += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+      if (c.widths == cli::TimeColumns{7, 8, 7, 8}) {
+        EXPECT_LE(columns, 80u) << line;
+      }
+      if (!line.starts_with("L-")) continue;
+      ++cassette_lines;
+      // Label, minutes, "min", hours and minutes, and the same for the time remaining.
+      std::vector<std::size_t> ends = word_ends(line);
+      ASSERT_GE(ends.size(), 7u) << line;
+      ends.resize(7);
+      if (first.empty()) first = ends;
+      EXPECT_EQ(ends, first) << line;
+    }
+    EXPECT_EQ(cassette_lines, 4u * 7u);
+  }
+  // The widest line of the model's deck.
+  cli::OutputOptions options;
+  options.hours_minutes = true;
+  const std::unique_ptr<cli::ReadingsWriter> writer = cli::make_readings_writer(options);
+  std::string out;
+  const std::vector<std::size_t> l125 = {0};
+  writer->add(out, {"", 29788.634765625f, cli::figures_for(29788.634765625f, l125)});
+  EXPECT_EQ(out,
+            "Zählwerkstand: 29788.63\n"
+            "          Laufzeit               Restzeit\n"
+            "L-125  64775.9 min  1079:36  -64745.9 min  -1079:06  Bandende überschritten\n");
 }
 
 TEST_F(ReadingsWriterTest, csv_in_both_dialects) {
@@ -169,7 +253,7 @@ TEST_F(ReadingsWriterTest, json) {
             "    {\"cassette\": \"L-960\", \"minutes_run\": 24.0, \"minutes_remaining\": 226.0, "
             "\"past_end\": false}\n"
             "  ]},\n"
-            "  {\"input\": \"29788,634765625\", \"reading\": 29788.63, \"cassettes\": [\n"
+            "  {\"input\": \"29788,634765625\", \"reading\": 29788.635, \"cassettes\": [\n"
             "    {\"cassette\": \"L-960\", \"minutes_run\": 38770.6, \"minutes_remaining\": "
             "-38520.6, \"past_end\": true}\n"
             "  ]}\n"

@@ -2,6 +2,8 @@
 // that arrive in pieces cut anywhere.
 #include "cli/line_reader.h"
 
+#include "cli/reading.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +58,58 @@ TEST(LineReader, line_ends_blank_lines_and_the_last_line) {
     for (const std::size_t piece : {1u, 2u, 3u}) {
       SCOPED_TRACE(piece);
       EXPECT_EQ(lines_of(c.input, piece), c.lines);
+    }
+  }
+}
+
+// Of a line longer than any reading only its start is kept, however long it is and whatever
+// pieces it comes in; the rest of it is read on to its end, so the next line is as it was.
+TEST(LineReader, a_long_line_keeps_only_its_start) {
+  struct Line {
+    std::size_t number;
+    std::string text;
+    bool too_long;
+    bool operator==(const Line&) const = default;
+  };
+  const std::size_t most = cli::longest_reading;
+  const std::string longest(most, '7');
+  const std::string huge(3'000'000, '7');
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<Line> lines;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"the longest reading", longest + "\n", {{1, longest, false}}},
+      {"its CR LF end is no part of it", longest + "\r\n", {{1, longest, false}}},
+      {"one byte more", longest + "8\n", {{1, longest, true}}},
+      {"a CR inside counts", longest + "\r\r\n", {{1, longest, true}}},
+      {"megabytes, then a reading", huge + "\r\n100\n", {{1, longest, true}, {2, "100", false}}},
+      {"megabytes without an end", "100\n" + huge, {{1, "100", false}, {2, longest, true}}},
+      {"megabytes of blanks are a blank line", std::string(3'000'000, ' ') + "\n1\n",
+       {{2, "1", false}}},
+      {"blanks, then more", std::string(1000, ' ') + "x\n", {{1, std::string(most, ' '), true}}},
+      {"NUL bytes", std::string(1000, '\0'), {{1, std::string(most, '\0'), true}}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t piece : {0u, 1u, 7u, 4096u}) {
+      SCOPED_TRACE(piece);
+      cli::LineReader reader;
+      std::vector<cli::InputLine> lines;
+      const std::size_t step = piece == 0 ? c.input.size() : piece;
+      for (std::size_t at = 0; at < c.input.size(); at += step) {
+        reader.feed(std::string_view(c.input).substr(at, step), lines);
+      }
+      if (auto last = reader.finish()) lines.push_back(std::move(*last));
+      std::vector<Line> got;
+      for (const cli::InputLine& line : lines) {
+        got.push_back({line.number, line.text, line.too_long});
+      }
+      EXPECT_TRUE(got == c.lines);
+      EXPECT_EQ(got.size(), c.lines.size());
     }
   }
 }

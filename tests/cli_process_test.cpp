@@ -41,6 +41,7 @@ const Case cases[] = {
     {"a cassette by its label", {"-c", "L-750", "100"}, "", 0, l750_at_100, ""},
     {"by its length, long option", {"--cassette", "750", "100"}, "", 0, l750_at_100, ""},
     {"lower case, value after =", {"--cassette=l750", "100"}, "", 0, l750_at_100, ""},
+    {"a short option with its value joined", {"-c750", "100"}, "", 0, l750_at_100, ""},
     {"readings in order, options anywhere", {"100", "-c", "750", "235"}, "", 0,
      l750_at_100 + "\n" + l750_at_235, ""},
     {"cassettes in the order named, also where the page leaves them out",
@@ -60,8 +61,14 @@ const Case cases[] = {
          "L-960  38770.6 min  -38520.6 min  Bandende überschritten\n",
      ""},
     {"hours and minutes", {"--hm", "-c", "L-250", "235"}, "", 0,
-     "Zählwerkstand: 235\n          Laufzeit              Restzeit\n"
-     "L-250     41.2 min    0:41      23.8 min     0:24\n",
+     "Zählwerkstand: 235\n          Laufzeit               Restzeit\n"
+     "L-250     41.2 min     0:41      23.8 min      0:24\n",
+     ""},
+    {"hours and minutes of the widest figures",
+     {"--hm", "-c", "125", "-c", "960", "29788.634765625"}, "", 0,
+     "Zählwerkstand: 29788.63\n          Laufzeit               Restzeit\n"
+     "L-125  64775.9 min  1079:36  -64745.9 min  -1079:06  Bandende überschritten\n"
+     "L-960  38770.6 min   646:11  -38520.6 min   -642:01  Bandende überschritten\n",
      ""},
     // The formats.
     {"csv", {"--format", "csv", "-c", "750", "100", "1,5"}, "", 0,
@@ -76,6 +83,12 @@ const Case cases[] = {
     {"German csv, --format csv too", {"--format=csv", "--csv-de", "2000"}, "", 0,
      "Zählwerkstand;Kassette;Laufzeit (min);Restzeit (min);Bandende überschritten\r\n"
      "2000;L-960;347,9;-97,9;1\r\n",
+     ""},
+    {"json: the reading as the shortest decimal that reads back as it",
+     {"--format", "json", "-c", "960", "29788.634765625"}, "", 0,
+     "[\n  {\"input\": \"29788.634765625\", \"reading\": 29788.635, \"cassettes\": [\n"
+     "    {\"cassette\": \"L-960\", \"minutes_run\": 38770.6, \"minutes_remaining\": -38520.6, "
+     "\"past_end\": true}\n  ]}\n]\n",
      ""},
     {"json", {"--format", "json", "2000"}, "", 0,
      "[\n  {\"input\": \"2000\", \"reading\": 2000, \"cassettes\": [\n"
@@ -109,6 +122,24 @@ const Case cases[] = {
     {"table into the model's overflow", {"--table", "--from", "29700", "--to", "29900", "--step",
      "100", "--format", "csv", "-c", "960"}, "", 1,
      "Zählwerkstand,L-960\r\n29700,\r\n", "spulenlauf: Zählwerkstand „29800“: Überlauf\n"},
+    // Without --to the table ends where every cassette is past its end; where that lies below
+    // --from there is no line to show, and the table is refused like a range the wrong way round.
+    {"table from the last line before its default end", {"--table", "-c", "125", "--from", "175"},
+     "", 0, "Zählwerkstand   L-125\n          175    29.9\n", ""},
+    {"table from beyond its default end", {"--table", "--from", "1600"}, "", 2, "",
+     "spulenlauf: „--from 1600“ liegt hinter dem Bandende aller Kassetten der Tabelle (mit „--to“ "
+     "zeigt sie trotzdem Zeilen)\n"},
+    {"table from beyond the end of its one cassette, as csv",
+     {"--table", "-c", "125", "--from", "200", "--step", "0.5", "--format", "csv"}, "", 2, "",
+     "spulenlauf: „--from 200.0“ liegt hinter dem Bandende aller Kassetten der Tabelle (mit "
+     "„--to“ zeigt sie trotzdem Zeilen)\n"},
+    {"table from beyond its default end, near the model's end, as json",
+     {"--table", "--from", "29700", "--step", "100", "--format", "json"}, "", 2, "",
+     "spulenlauf: „--from 29700“ liegt hinter dem Bandende aller Kassetten der Tabelle (mit "
+     "„--to“ zeigt sie trotzdem Zeilen)\n"},
+    {"table from beyond the model", {"--table", "--from", "29800"}, "", 1,
+     "Zählwerkstand   L-125   L-250   L-370   L-500   L-750   L-830   L-960\n",
+     "spulenlauf: Zählwerkstand „29800“: Überlauf\n"},
     // Readings that fail: reported on standard error, the others still computed, status 1.
     {"not a number", {"abc"}, "", 1, "", "spulenlauf: Zählwerkstand „abc“: keine Zahl\n"},
     {"two points", {"1.2.3"}, "", 1, "", "spulenlauf: Zählwerkstand „1.2.3“: keine Zahl\n"},
@@ -162,6 +193,10 @@ const Case cases[] = {
     {"blank lines", {"-c", "750", "-"}, "\n100\n \n\n235\n\n", 0,
      l750_at_100 + "\n" + l750_at_235, ""},
     {"no lines at all", {"-"}, "", 0, "", ""},
+    {"a line too long for any reading", {"-c", "750", "-"},
+     std::string(300, '1') + "\n100\n", 1, l750_at_100,
+     "spulenlauf: Zeile 1: Zählwerkstand „" + std::string(40, '1') +
+         "…“: zu lang (mehr als 255 Zeichen)\n"},
     {"a NUL byte", {"-c", "750", "-"}, std::string("100\n1\0" "2\n235\n", 12), 1,
      l750_at_100 + "\n" + l750_at_235, "spulenlauf: Zeile 2: Zählwerkstand „1\\x002“: keine Zahl\n"},
     {"failures named by their line", {"-c", "750", "-"}, "abc\n\n30000\r\n100\n", 1, l750_at_100,
@@ -178,6 +213,32 @@ const Case cases[] = {
 // clang-format on
 
 TEST(CommandLineFigures, every_option_and_error_case) { test_support::check_cli_cases(cases); }
+
+// Input of any size without a line end, as `head -c 32M /dev/zero` gives it: the program keeps
+// the start of the line only, so it holds no more memory for 32 MB than for one short line, and
+// its error line is short. (The bytes come from a pipeline of the shell, not from this process,
+// whose size a child would start with.)
+TEST(CommandLineFigures, a_line_of_any_length_keeps_memory_flat) {
+  auto run_after = [](const std::string& megabytes) {
+    return test_support::run_process(
+        "/bin/sh",
+        {{"-c", "{ echo 100; head -c " + megabytes + "M /dev/zero; } | exec \"$0\" -c 750 -",
+          test_support::program_path()},
+         ""});
+  };
+  const ProcessResult small = run_after("0");
+  const ProcessResult huge = run_after("32");
+  EXPECT_EQ(small.exit_code, 0);
+  EXPECT_EQ(huge.exit_code, 1);
+  EXPECT_EQ(huge.output, l750_at_100);
+  std::string nul_bytes;
+  for (int i = 0; i < 40; ++i) nul_bytes += "\\x00";
+  EXPECT_EQ(huge.errors, "spulenlauf: Zeile 2: Zählwerkstand „" + nul_bytes +
+                             "…“: zu lang (mehr als 255 Zeichen)\n");
+  ASSERT_GT(small.peak_kilobytes, 0);
+  EXPECT_LT(huge.peak_kilobytes - small.peak_kilobytes, 4 * 1024)
+      << small.peak_kilobytes << " kB for one line, " << huge.peak_kilobytes << " kB for 32 MB";
+}
 
 // Standard output closed by its reader: the program stops quietly as a filter does, by SIGPIPE
 // and with no word, whether it reads its readings from arguments or from standard input, and in

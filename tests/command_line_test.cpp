@@ -96,7 +96,6 @@ TEST(CommandLine, argument_lists) {
       {{"-v"}, unknown_option("-v")},
       {{"---help"}, unknown_option("---help")},
       {{"-help"}, unknown_option("-help")},
-      {{"-c750", "1"}, unknown_option("-c750")},
       {{"--Format", "csv", "1"}, unknown_option("--Format")},
       // Words are readings, in order: "-" (standard input), the empty argument and words that
       // are no number too; whether a reading is a number is found out when it is computed.
@@ -120,6 +119,16 @@ TEST(CommandLine, argument_lists) {
       {{"--cassette=750", "100"}, figures({"100"}, [](cli::Request& r) { r.cassettes = {l750}; })},
       {{"100", "-c", "960", "-c", "L125", "-c", "l-960"},
        figures({"100"}, [](cli::Request& r) { r.cassettes = {l960, l125}; })},
+      // A short option's value may be joined to it; a short option without a value takes none.
+      {{"-c750", "1"}, figures({"1"}, [](cli::Request& r) { r.cassettes = {l750}; })},
+      {{"-cL-750", "-cl960", "1"},
+       figures({"1"}, [](cli::Request& r) { r.cassettes = {l750, l960}; })},
+      {{"-c", "-c750", "1"}, usage(UsageFault::unknown_cassette, "-c", "-c750")},
+      {{"-c800", "1"}, usage(UsageFault::unknown_cassette, "-c", "800")},
+      {{"-c=750", "1"}, usage(UsageFault::unknown_cassette, "-c", "=750")},
+      {{"-hc750"}, unknown_option("-hc750")},
+      {{"-Vx"}, unknown_option("-Vx")},
+      {{"-x750"}, unknown_option("-x750")},
       {{"-c", "800", "100"}, usage(UsageFault::unknown_cassette, "-c", "800")},
       {{"-c", "L-7500", "100"}, usage(UsageFault::unknown_cassette, "-c", "L-7500")},
       {{"-c", "L-", "100"}, usage(UsageFault::unknown_cassette, "-c", "L-")},
@@ -228,6 +237,13 @@ TEST(CommandLineTexts, usage_error_is_one_line_naming_the_argument) {
        "spulenlauf: unerwartetes Argument \u201e\\xE2\\x82z\u201c" + help_pointer},
       {unexpected("\xC2\x9B" "2J"),  // a C1 control (CSI), which terminals may act on
        "spulenlauf: unerwartetes Argument \u201e\\xC2\\x9B2J\u201c" + help_pointer},
+      // Of a long argument only its start.
+      {unexpected(std::string(100'000, 'x').c_str()),
+       "spulenlauf: unerwartetes Argument \u201e" + std::string(40, 'x') + "\u2026\u201c" +
+           help_pointer},
+      {usage(UsageFault::unknown_cassette, "-c", std::string(1'000, '7').c_str()),
+       "spulenlauf: unbekannte Kassette \u201e" + std::string(40, '7') +
+           "\u2026\u201c (bekannt sind L-125, L-250, L-370, L-500, L-750, L-830, L-960)\n"},
       // The faults of the figures' options, each naming the option and the value at fault.
       {usage(UsageFault::missing_value, "--format"),
        "spulenlauf: Option \u201e--format\u201c verlangt einen Wert" + help_pointer},

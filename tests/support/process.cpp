@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,7 +134,11 @@ ProcessResult run_process(const std::string& path, const ProcessStart& start) {
       sink.append(buffer, static_cast<std::size_t>(n));
     }
   }
-  const int status = wait_for_exit(child);
+  int status = 0;
+  rusage usage{};
+  while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  result.peak_kilobytes = usage.ru_maxrss;
   feeder.join();
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -14,10 +14,11 @@
 namespace test_support {
 
 struct ProcessResult {
-  std::string output;   // everything the program wrote to standard output
-  std::string errors;   // everything it wrote to standard error
-  int exit_code = -1;   // its exit code, or -1 when it did not exit normally
-  int signal = 0;       // the signal that ended it, or 0
+  std::string output;       // everything the program wrote to standard output
+  std::string errors;       // everything it wrote to standard error
+  int exit_code = -1;       // its exit code, or -1 when it did not exit normally
+  int signal = 0;           // the signal that ended it, or 0
+  long peak_kilobytes = 0;  // the most memory it held at once (its peak resident set)
 };
 
 // The path of the built program (SPULENLAUF_BINARY when set, else the one this build made) and

@@ -14,6 +14,7 @@ import csv
 import io
 import json
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -54,6 +55,11 @@ def check_text(name, output):
     for number, line in enumerate(text.split("\n"), 1):
         check(line == line.rstrip(" "), f"{name}, line {number}: trailing blanks: {line!r}")
         check(len(line) <= 80, f"{name}, line {number}: {len(line)} columns: {line!r}")
+
+
+def binary32(number):
+    """The binary32 nearest to `number`, as its bytes."""
+    return struct.pack("<f", number)
 
 
 def figure(text, decimal_point):
@@ -198,6 +204,11 @@ def main():
     readings = check_json("json", run("--format", "json", *READINGS), table=False)
     check([entry["input"] for entry in readings] == [r for r in READINGS if r != "--"],
           "json: inputs not as typed")
+    # The reading reads back as the binary32 of what was typed.
+    for entry in readings:
+        typed = binary32(float(entry["input"].replace(",", ".")))
+        check(binary32(entry["reading"]) == typed,
+              f"json: reading {entry['reading']} is not the binary32 {typed!r} of {entry['input']}")
     check_json("json from standard input", run("--format", "json", "-", stdin=lines), table=False)
     check_json("json table", run("--table", "--format", "json", "--step", "0.5"), table=True)
 
