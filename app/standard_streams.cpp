@@ -4,10 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
-#include "app/write_failure.h"
 #include "console/standard_output.h"
 #include "platform/null_display.h"
 #include "platform/null_keyboard.h"
@@ -37,10 +34,6 @@ std::size_t DescriptorInput::read(char* buffer, std::size_t size) {
   }
 }
 
-void StandardOutput::write(std::string_view bytes) { console::write_standard_output_bytes(bytes); }
-
-bool StandardOutput::closed() const { return console::standard_output_failed(); }
-
 void DescriptorOutput::write(std::string_view bytes) {
   console::flush_standard_output();
   while (!closed_ && !bytes.empty()) {
@@ -65,15 +58,7 @@ int run_on_standard_streams(const cli::Request& request) {
   StandardOutput output;
   DescriptorOutput errors(STDERR_FILENO);
   cli::Streams streams{input, output, errors};
-  try {
-    const int status =
-        cli::run_request(request, streams, {std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")});
-    console::flush_standard_output();
-    return status;
-  } catch (const platform::OutputFailure& failure) {
-    console::give_up_standard_output();
-    return end_for_write_failure(failure, stderr);
-  }
+  return run_request_on_streams(request, streams);
 }
 
 }  // namespace app

@@ -45,6 +45,12 @@ class DescriptorOutput final : public cli::OutputStream {
   bool closed_ = false;  // a write failed: nothing more is written
 };
 
+// Carries out `request` on `streams` (the process's standard output through its one writer) with
+// the settings file that XDG_CONFIG_HOME or HOME gives, writes out standard output at the end, and
+// ends for a failed write of it as every mode does (app/write_failure); returns the exit status.
+// The platform services must be installed. The same on every system (app/request_run.cpp).
+int run_request_on_streams(const cli::Request& request, cli::Streams& streams);
+
 // Carries out `request` on the process's standard input, output and error, with the POSIX
 // services installed (SIGPIPE ignored) and no display or keyboard, and the settings file that
 // XDG_CONFIG_HOME or HOME gives; returns the exit status.

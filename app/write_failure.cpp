@@ -2,7 +2,7 @@
 
 #include "app/command_line.h"
 #include "console/program.h"
-#include "platform/posix_system.h"
+#include "platform/system_errors.h"
 
 namespace app {
 

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <string_view>
 #include <thread>
 
 #include "platform/terminal_session.h"
@@ -21,27 +20,6 @@ constexpr long pause_nanoseconds = 100'000'000;  // the pause prompt's pause: 10
 constexpr int signal_write_wait_ms = 1000;  // how long a write from a signal handler waits for room
 
 static_assert(std::atomic<off_t>::is_always_lock_free, "the offset is read by signal handlers");
-
-// The names of the errors a write to standard output meets, in German.
-struct ErrorName {
-  int error;
-  std::string_view text;
-};
-
-constexpr ErrorName error_names[] = {
-    {ENOSPC, "Auf dem Ger\u00e4t ist kein Speicherplatz mehr verf\u00fcgbar"},
-    {EDQUOT, "Das Speicherkontingent ist ersch\u00f6pft"},
-    {EFBIG, "Die Datei ist zu gro\u00df"},
-    {EIO, "Ein- oder Ausgabefehler des Ger\u00e4ts"},
-    {EBADF, "Die Standardausgabe ist nicht zum Schreiben ge\u00f6ffnet"},
-    {EPIPE, "Der Leser der Ausgabe hat sich beendet"},
-    {ECONNRESET, "Die Verbindung wurde von der Gegenseite zur\u00fcckgesetzt"},
-    {EACCES, "Keine Berechtigung"},
-    {EPERM, "Die Operation ist nicht erlaubt"},
-    {EROFS, "Das Dateisystem ist nur lesbar"},
-    {ENXIO, "Das Ger\u00e4t ist nicht vorhanden"},
-    {EINVAL, "Ung\u00fcltiges Argument"},
-};
 
 void ignore_sigpipe() {
   struct sigaction action = {};
@@ -61,13 +39,6 @@ void wait_until_ready(int fd, short events) {
 }
 
 }  // namespace
-
-std::string german_error_text(int error) {
-  for (const ErrorName& name : error_names) {
-    if (name.error == error) return std::string(name.text);
-  }
-  return "Systemfehler Nr. " + std::to_string(error);
-}
 
 void end_as_reader_gone() {
   struct sigaction action = {};

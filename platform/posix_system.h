@@ -31,20 +31,11 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/system_errors.h"  // german_error_text, end_as_reader_gone
 
 namespace platform {
 
 class TerminalSession;
-
-// The German name of a system error number, for the messages on standard error (UTF-8):
-// ENOSPC gives "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"; a number without
-// a name of its own gives "Systemfehler Nr. <number>".
-std::string german_error_text(int error);
-
-// Ends the process as a filter whose reader has gone: by SIGPIPE, with the signal's default
-// action put back first (the shell shows the status 141). Returns only if the signal could not
-// end the process.
-void end_as_reader_gone();
 
 class PosixSystem final : public System {
  public:

@@ -100,6 +100,14 @@ check "the CI group includes the test group" \
   ci "lintian libgtest-dev" 0 no "" 0 \
   "$update
 apt-get install -y -qq libgtest-dev lintian ($nf)" ""
+check "the windows group adds MinGW-w64 and Wine to the test group" \
+  windows "wine libgtest-dev lintian" 0 no "" 0 \
+  "$update
+apt-get install -y -qq libgtest-dev wine ($nf)" ""
+check "the CI group includes the windows group" \
+  ci "g++-mingw-w64-x86-64-posix" 0 no "" 0 \
+  "$update
+apt-get install -y -qq g++-mingw-w64-x86-64-posix ($nf)" ""
 check "the build group is the compiler, CMake and Ninja" \
   build "libgtest-dev" 0 no "" 0 "" ""
 check "the build group installs a missing Ninja" \

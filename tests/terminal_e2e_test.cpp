@@ -1,10 +1,6 @@
 // The real program in a real terminal emulator: tmux at 80 x 25, driven by typed keys, its screen,
-// colours and cursor read back from the pane.
-//
-// Every run goes through an interactive shell in the pane, the way a user starts the program: the
-// shell records the terminal's modes (stty -g) before and after the program, and its exit status,
-// so that each end is checked for handing the terminal back as it found it. The shell's prompt is
-// "e2e$ ", so where the shell continues after the program shows on the screen.
+// colours and cursor read back from the pane. Every run goes through an interactive shell in the
+// pane, the way a user starts the program (tests/support/shell_run).
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -14,15 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/tmux.h"
 
 namespace {
@@ -30,191 +25,65 @@ namespace {
 using test_support::padded;
 using test_support::PaneCell;
 using test_support::PaneCursor;
-using test_support::TmuxPane;
 
-// The program's texts as the terminal shows them (UTF-8).
-const std::string banner = "Spulenlaufanzeiger V1.1";
-const std::string prompt = "Z\xC3\xA4hlwerkstand eingeben: (0 = Ende) ";  // 35 cells
-const std::string retry = "Korrigieren Sie die Eingabe";
-const std::string interrupted = "*Unterbrochen*";
-const std::string pause_prompt = "Beliebige Taste zum Fortsetzen dr\xC3\xBC" "cken";
-const std::string footnote = "L-960 ist eine Betakassette mit E-300 Band bef\xC3\xBC" "llt.";
-const std::string shell_prompt = "e2e$ ";
-constexpr int prompt_end_column = 36;  // the column right after the prompt
+using test_support::banner;
+using test_support::expect_rows;
+using test_support::file_text;
+using test_support::key_line;
+using test_support::page_for_100;
+using test_support::pause_prompt;
+using test_support::prompt;
+using test_support::prompt_end_column;
+using test_support::retry;
+using test_support::shell_prompt;
 
-// The result page for the reading 100, row by row (rows not listed are blank).
-std::vector<std::string> page_for_100() {
-  std::vector<std::string> rows(25, "");
-  rows[0] = "Z\xC3\xA4hlwerkstand: 100 ";
-  rows[1] = "       Laufzeit       Restzeit                          ";
-  rows[2] = "L-125  16.6 min       13.4 min";
-  rows[4] = "L-250  16.6 min       48.4 min";
-  rows[6] = "L-370   9.9 min       85.1 min";
-  rows[8] = "L-500   9.9 min      120.1 min";
-  rows[10] = "L-750   9.8 min      185.2 min";
-  rows[12] = "L-830   9.7 min      205.3 min";
-  rows[14] = "L-960   9.7 min      240.3 min";
-  rows[17] = footnote;
-  rows[21] = prompt;
-  return rows;
-}
-
-// The function-key line: the numbers 1 to 10, each in its own 8-column slot.
-std::string key_line() {
-  std::string line;
-  for (int k = 1; k <= 10; ++k) line += padded(std::to_string(k), 8);
-  return line;
-}
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  std::string text;
-  std::getline(in, text);
-  return text;
-}
-
-class TerminalEndToEnd : public ::testing::Test {
+class TerminalEndToEnd : public ::testing::Test, protected test_support::ShellRun {
  protected:
   void SetUp() override {
     if (!test_support::tmux_available()) GTEST_SKIP() << "tmux is not installed";
     program_ = test_support::program_path();
     ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
-    char work[] = "/tmp/spulenlauf-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(work), nullptr);
-    work_ = work;
-  }
-
-  void TearDown() override {
-    pane_.reset();  // the tmux server goes first
-    if (!work_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(work_, ignored);
-    }
   }
 
   std::string key_tester() const {
     return (std::filesystem::path(program_).parent_path() / "spulenlauf-keytest").string();
   }
 
-  // Starts an interactive shell in an 80 x 25 pane, with `environment` (assignments such as
-  // "TERM=xterm-256color") for the shell and so for the program, and runs `program` from it. The
-  // shell first runs `preamble` (when not empty), then records the terminal's modes, runs the
-  // program, records the modes again and last its exit status.
+  // Starts the shell and runs `program` (the program under test when empty) from it; see
+  // ShellRun::start.
   void start(const std::string& environment = "TERM=xterm-256color",
              const std::string& preamble = "", const std::string& program = "") {
-    const std::string binary = program.empty() ? program_ : program;
-    {
-      std::ofstream script(work_ + "/run.sh");
-      script << "ulimit -c 0\n";  // no core files from the signal tests
-      if (!preamble.empty()) script << preamble << "\n";
-      script << "stty -g > '" << work_ << "/before'\n"
-             << "'" << binary << "'\n"
-             << "code=$?\n"
-             << "stty -g > '" << work_ << "/after'\n"
-             << "echo \"$code\" > '" << work_ << "/status.part'\n"
-             << "mv '" << work_ << "/status.part' '" << work_ << "/status'\n";
-    }
-    pane_.emplace(80, 25);
-    pane_->start("env -i PATH=/usr/local/bin:/usr/bin:/bin HOME='" + work_ +
-                 "' HISTFILE=/dev/null PS1='" + shell_prompt + "' " + environment +
-                 " bash --norc --noprofile");
-    ASSERT_TRUE(pane_->wait_until([&] { return pane_->row(1).rfind(shell_prompt, 0) == 0; }))
-        << pane_->dump();
-    pane_->text(". " + work_ + "/run.sh");
-    pane_->key("Enter");
+    ShellRun::start(environment, preamble, "'" + (program.empty() ? program_ : program) + "'");
   }
 
   // Starts the program and waits for its start screen.
   void start_program(const std::string& environment = "TERM=xterm-256color",
                      const std::string& preamble = "") {
-    start(environment, preamble);
-    ASSERT_TRUE(pane().wait_for_row(3, prompt)) << pane().dump();
-    ASSERT_TRUE(pane().wait_until([&] { return pane().cursor() == PaneCursor{3, 36}; }))
-        << pane().dump();
-  }
-
-  TmuxPane& pane() { return *pane_; }
-
-  bool ended() const { return std::filesystem::exists(work_ + "/status"); }
-
-  // Waits for the program's end and gives its exit status (as the shell reports it), after
-  // checking that the terminal's modes are those it found.
-  int wait_for_end() {
-    if (!pane().wait_until([&] { return ended(); })) {
-      ADD_FAILURE() << "the program did not end\n" << pane().dump();
-      return -1;
-    }
-    const std::string before = file_text(work_ + "/before");
-    EXPECT_FALSE(before.empty());
-    EXPECT_EQ(file_text(work_ + "/after"), before) << "the terminal's modes were not restored";
-    EXPECT_EQ(pane().format("#{cursor_flag}"), "1") << "the cursor was left hidden";
-    EXPECT_EQ(pane().format("#{alternate_on}"), "0");
-    return std::atoi(file_text(work_ + "/status").c_str());
-  }
-
-  // Ends the program at its prompt with the reading 0: the normal end.
-  void end_with_zero() {
-    pane().text("0");
-    pane().key("Enter");
-    EXPECT_EQ(wait_for_end(), 0);
-  }
-
-  // At the pause prompt: keys typed before its pause is over are discarded, so a key is typed
-  // until one is taken.
-  void press_keys_until_the_end() {
-    for (int attempt = 0; attempt < 10 && !ended(); ++attempt) {
-      pane().text("x");
-      pane().wait_until([&] { return ended(); }, std::chrono::milliseconds(500));
-    }
-  }
-
-  // Types the reading and waits for its page.
-  void enter_reading(const std::string& reading) {
-    pane().text(reading);
-    pane().key("Enter");
-    ASSERT_TRUE(pane().wait_for_row(1, "Z\xC3\xA4hlwerkstand: " + reading + " ")) << pane().dump();
+    ShellRun::start_program(environment, preamble, "'" + program_ + "'");
   }
 
   // The process of the program, the shell's child.
-  int program_process() const {
+  int program_process() {
     const std::string wanted = std::filesystem::canonical(program_).string();
-    for (const int child : test_support::child_processes(pane_->pane_pid())) {
+    for (const int child : test_support::child_processes(pane().pane_pid())) {
       if (test_support::process_executable(child) == wanted) return child;
     }
     return 0;
   }
 
   std::string program_;
-  std::string work_;
-  std::optional<TmuxPane> pane_;
 };
-
-void expect_rows(const TmuxPane& pane, const std::vector<std::string>& expected) {
-  const std::vector<std::string> shown = pane.rows();
-  for (std::size_t r = 0; r < expected.size(); ++r) {
-    EXPECT_EQ(shown.at(r), padded(expected[r], pane.columns())) << "row " << r + 1;
-  }
-}
 
 TEST_F(TerminalEndToEnd, start_screen_shows_the_banner_and_the_prompt) {
   start_program();
-  std::vector<std::string> expected(25, "");
-  expected[0] = banner;
-  expected[2] = prompt;
-  expect_rows(pane(), expected);
-  EXPECT_EQ(pane().cursor(), (PaneCursor{3, prompt_end_column}));
-  EXPECT_EQ(pane().format("#{cursor_flag}"), "1") << "the cursor shows while a key is awaited";
+  check_start_screen();
   EXPECT_EQ(pane().format("#{alternate_on}"), "0") << "the normal screen is drawn on";
   end_with_zero();
 }
 
 TEST_F(TerminalEndToEnd, page_for_100_is_laid_out_row_by_row) {
   start_program();
-  ASSERT_NO_FATAL_FAILURE(enter_reading("100"));
-  ASSERT_TRUE(pane().wait_for_row(22, prompt)) << pane().dump();
-  ASSERT_TRUE(pane().wait_until([&] { return pane().cursor() == PaneCursor{22, 36}; }))
-      << pane().dump();
-  expect_rows(pane(), page_for_100());
+  ASSERT_NO_FATAL_FAILURE(check_page_for_100());
   end_with_zero();
   // The normal end writes nothing: the page stays, and the shell goes on below the input line.
   std::vector<std::string> last = page_for_100();
@@ -255,8 +124,8 @@ TEST_F(TerminalEndToEnd, header_colours_follow_the_environment) {
     ASSERT_TRUE(pane().wait_for_row(22, prompt)) << pane().dump();
     const std::vector<std::vector<PaneCell>> cells = pane().cells();
     const auto check = [&](int row, int column, const Pen& pen) {
-      const PaneCell& cell = cells.at(static_cast<std::size_t>(row - 1))
-                                 .at(static_cast<std::size_t>(column - 1));
+      const PaneCell& cell =
+          cells.at(static_cast<std::size_t>(row - 1)).at(static_cast<std::size_t>(column - 1));
       EXPECT_TRUE(cell.foreground == pen.foreground && cell.background == pen.background &&
                   cell.reverse == pen.reverse && !cell.blink)
           << "row " << row << " column " << column << ": " << test_support::describe_pen(cell);
@@ -266,22 +135,15 @@ TEST_F(TerminalEndToEnd, header_colours_follow_the_environment) {
     for (const int column : {1, 5, 30, 80}) check(3, column, c.screen);
     check(25, 1, c.screen);
     end_with_zero();
-    std::filesystem::remove(work_ + "/status");
+    forget_end();
   }
 }
 
 // A line built with the editing keys, then Enter: the line as the screen shows it before Enter
 // (with the cursor), and then either the page for the number it holds or the retry.
 TEST_F(TerminalEndToEnd, editing_keys_build_the_line) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> steps;  // "=text" types text; anything else is a tmux key name
-    std::string shown;               // the line after the prompt before Enter
-    int cursor_column;               // the cursor before Enter
-    std::string reading;             // the reading on the page, or empty for the retry
-  };
   // clang-format off
-  const Case cases[] = {
+  const test_support::EditedLine cases[] = {
       {"digits", {"=100"}, "100", 39, "100"},
       {"Left then typing overwrites", {"=1234", "Left", "Left", "=9"}, "1294", 39, "1294"},
       {"Home then typing overwrites", {"=234", "Home", "=1"}, "134", 37, "134"},
@@ -311,35 +173,7 @@ TEST_F(TerminalEndToEnd, editing_keys_build_the_line) {
       {"F1 and Up leave the line alone", {"=7", "F1", "Up", "=8"}, "78", 38, "78"},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(start_program());
-    for (const std::string& step : c.steps) {
-      if (step.rfind("=", 0) == 0) {
-        pane().text(step.substr(1));
-      } else {
-        pane().key(step);
-      }
-    }
-    EXPECT_TRUE(pane().wait_until([&] {
-      return pane().row(3) == padded(prompt + c.shown) &&
-             pane().cursor() == PaneCursor{3, c.cursor_column};
-    })) << pane().dump();
-    pane().key("Enter");
-    if (!c.reading.empty()) {
-      EXPECT_TRUE(pane().wait_for_row(1, "Z\xC3\xA4hlwerkstand: " + c.reading + " "))
-          << pane().dump();
-      EXPECT_TRUE(pane().wait_for_text(prompt)) << pane().dump();
-    } else {
-      EXPECT_TRUE(pane().wait_for_row(5, retry)) << pane().dump();
-      EXPECT_TRUE(pane().wait_for_row(6, prompt)) << pane().dump();
-      EXPECT_EQ(pane().row(3), padded(prompt + c.shown));
-      EXPECT_EQ(pane().row(4), padded(""));
-      EXPECT_EQ(pane().cursor(), (PaneCursor{6, prompt_end_column}));
-    }
-    end_with_zero();
-    std::filesystem::remove(work_ + "/status");
-  }
+  check_edited_lines(cases, [&] { start_program(); });
 }
 
 // A line longer than the row after the prompt goes on in column 1 of the next row; the cursor
@@ -352,8 +186,9 @@ TEST_F(TerminalEndToEnd, a_long_line_wraps_onto_the_next_row) {
            pane().row(4) == padded(std::string(5, '7')) && pane().cursor() == PaneCursor{4, 6};
   })) << pane().dump();
   pane().key("Home");
-  EXPECT_TRUE(pane().wait_until([&] { return pane().cursor() == PaneCursor{3, 36}; }))
-      << pane().dump();
+  EXPECT_TRUE(pane().wait_until([&] {
+    return pane().cursor() == PaneCursor{3, 36};
+  })) << pane().dump();
   pane().key("Escape");
   EXPECT_TRUE(pane().wait_until([&] {
     return pane().row(3) == padded(prompt) && pane().row(4) == padded("") &&
@@ -430,18 +265,8 @@ TEST_F(TerminalEndToEnd, break_keys_end_with_interrupted_and_the_pause_prompt) {
     } else {
       pane().key("C-c");
     }
-    ASSERT_TRUE(pane().wait_for_row(4, pause_prompt)) << pane().dump();
-    EXPECT_EQ(pane().row(3), padded(prompt + "12" + interrupted));
-    EXPECT_FALSE(ended()) << "the program waits for a key";
-    press_keys_until_the_end();
-    EXPECT_EQ(wait_for_end(), 0);
-    std::vector<std::string> last(4, "");
-    last[0] = banner;
-    last[2] = prompt + "12" + interrupted;
-    last[3] = pause_prompt;
-    expect_rows(pane(), last);
-    EXPECT_EQ(pane().row(5).rfind(shell_prompt, 0), 0u) << pane().dump();
-    std::filesystem::remove(work_ + "/status");
+    ASSERT_NO_FATAL_FAILURE(check_interrupted_end());
+    forget_end();
   }
 }
 
@@ -476,8 +301,10 @@ TEST_F(TerminalEndToEnd, overflow_ends_with_the_error_report) {
        {banner, "", prompt + "3.2E+38", ""}},
   };
   // clang-format on
-  const std::regex report("\xC3\x9C" "berlauf in Modul LORK     an Adresse "
-                          "[0-9A-F]{4}:[0-9A-F]{4} *");
+  const std::regex report(
+      "\xC3\x9C"
+      "berlauf in Modul LORK     an Adresse "
+      "[0-9A-F]{4}:[0-9A-F]{4} *");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(start_program());
@@ -493,7 +320,7 @@ TEST_F(TerminalEndToEnd, overflow_ends_with_the_error_report) {
     expect_rows(pane(), c.rows);
     EXPECT_TRUE(std::regex_match(pane().row(report_row), report)) << "the report stays";
     EXPECT_EQ(pane().row(report_row + 3).rfind(shell_prompt, 0), 0u) << pane().dump();
-    std::filesystem::remove(work_ + "/status");
+    forget_end();
   }
 }
 
@@ -523,7 +350,7 @@ TEST_F(TerminalEndToEnd, a_fatal_signal_during_input_hands_the_terminal_back) {
     EXPECT_EQ(wait_for_end(), 128 + signal);
     EXPECT_EQ(pane().row(1), padded(banner));
     EXPECT_EQ(pane().row(3), padded(prompt + "12")) << "the last screen stays";
-    std::filesystem::remove(work_ + "/status");
+    forget_end();
   }
 }
 
@@ -539,7 +366,7 @@ TEST_F(TerminalEndToEnd, stop_and_continue_hands_back_and_repaints) {
   // The shell sees the job stop and goes on with the script: the modes it records now are those
   // of the stopped program.
   EXPECT_EQ(wait_for_end(), 128 + SIGTSTP);
-  std::filesystem::remove(work_ + "/status");
+  forget_end();
 
   pane().text("fg");
   pane().key("Enter");
@@ -558,32 +385,19 @@ TEST_F(TerminalEndToEnd, stop_and_continue_hands_back_and_repaints) {
   pane().key("Enter");
   ASSERT_TRUE(pane().wait_until([&] { return pane().row(23).rfind(shell_prompt, 0) == 0; }))
       << pane().dump();
-  pane().text("stty -g > '" + work_ + "/end'");
+  pane().text("stty -g > '" + work() + "/end'");
   pane().key("Enter");
-  ASSERT_TRUE(pane().wait_until([&] { return !file_text(work_ + "/end").empty(); }));
-  EXPECT_EQ(file_text(work_ + "/end"), file_text(work_ + "/before"));
-}
-
-// The modes of a terminal device as `stty` gives them: "-g" for all of them in one line, "-a" in
-// words ("-isig" when the Ctrl+C checking is off).
-std::string stty(const std::string& device, const std::string& form) {
-  const std::string command = "stty " + form + " -F '" + device + "' 2>&1";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  std::string text;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
-  ::pclose(pipe);
-  return text;
+  ASSERT_TRUE(pane().wait_until([&] { return !file_text(work() + "/end").empty(); }));
+  EXPECT_EQ(file_text(work() + "/end"), file_text(work() + "/before"));
 }
 
 // Readings piped in, standard output the terminal: the program switches the Ctrl+C checking off
 // there, and a SIGCONT from outside (kill -CONT) must leave every mode as it is, the checking
 // included, so that a Ctrl+C typed afterwards still cannot end the program by a signal.
 TEST_F(TerminalEndToEnd, continuing_with_readings_piped_in_keeps_the_checking_off) {
-  const std::string fifo = work_ + "/readings";
+  const std::string fifo = work() + "/readings";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string feed = work_ + "/feed.sh";
+  const std::string feed = work() + "/feed.sh";
   {
     std::ofstream script(feed);
     script << "exec '" << program_ << "' < '" << fifo << "'\n";
@@ -596,17 +410,17 @@ TEST_F(TerminalEndToEnd, continuing_with_readings_piped_in_keeps_the_checking_of
   ASSERT_NO_FATAL_FAILURE(start("TERM=xterm-256color", "", feed));
   const std::string device = pane().format("#{pane_tty}");
   EXPECT_TRUE(pane().wait_until([&] {
-    return stty(device, "-a").find("-isig") != std::string::npos;
-  })) << stty(device, "-a");
-  const std::string run = stty(device, "-g");
+    return test_support::stty(device, "-a").find("-isig") != std::string::npos;
+  })) << test_support::stty(device, "-a");
+  const std::string run = test_support::stty(device, "-g");
   const int pid = program_process();
   ASSERT_GT(pid, 0) << "the program's process was not found";
   ASSERT_EQ(::kill(pid, SIGCONT), 0);
-  EXPECT_FALSE(
-      pane().wait_until([&] { return stty(device, "-a").find("-isig") == std::string::npos; },
-                        std::chrono::milliseconds(500)))
+  EXPECT_FALSE(pane().wait_until(
+      [&] { return test_support::stty(device, "-a").find("-isig") == std::string::npos; },
+      std::chrono::milliseconds(500)))
       << "the Ctrl+C checking came back on";
-  EXPECT_EQ(stty(device, "-g"), run);
+  EXPECT_EQ(test_support::stty(device, "-g"), run);
   ::close(readings);  // the input ends: the program ends with its report
   EXPECT_EQ(wait_for_end(), 0);
 }

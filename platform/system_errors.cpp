@@ -1,0 +1,42 @@
+#include "platform/system_errors.h"
+
+#include <cerrno>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+// The names of the errors a write to standard output meets, in German.
+struct ErrorName {
+  int error;
+  std::string_view text;
+};
+
+constexpr ErrorName error_names[] = {
+    {ENOSPC, "Auf dem Ger\u00e4t ist kein Speicherplatz mehr verf\u00fcgbar"},
+#ifdef EDQUOT  // not on Windows
+    {EDQUOT, "Das Speicherkontingent ist ersch\u00f6pft"},
+#endif
+    {EFBIG, "Die Datei ist zu gro\u00df"},
+    {EIO, "Ein- oder Ausgabefehler des Ger\u00e4ts"},
+    {EBADF, "Die Standardausgabe ist nicht zum Schreiben ge\u00f6ffnet"},
+    {EPIPE, "Der Leser der Ausgabe hat sich beendet"},
+    {ECONNRESET, "Die Verbindung wurde von der Gegenseite zur\u00fcckgesetzt"},
+    {EACCES, "Keine Berechtigung"},
+    {EPERM, "Die Operation ist nicht erlaubt"},
+    {EROFS, "Das Dateisystem ist nur lesbar"},
+    {ENXIO, "Das Ger\u00e4t ist nicht vorhanden"},
+    {EINVAL, "Ung\u00fcltiges Argument"},
+};
+
+}  // namespace
+
+std::string german_error_text(int error) {
+  for (const ErrorName& name : error_names) {
+    if (name.error == error) return std::string(name.text);
+  }
+  return "Systemfehler Nr. " + std::to_string(error);
+}
+
+}  // namespace platform
