@@ -71,11 +71,14 @@ struct Pipe {
   void close_write();
 };
 
+// A stream of ChildStreams that the child starts with closed (`spulenlauf >&-`).
+inline constexpr int closed_stream = -2;
+
 // The descriptors a child gets as its standard input, output and error, and its terminal.
 struct ChildStreams {
-  int input = -1;     // -1: /dev/null
-  int output = -1;    // -1: /dev/null
-  int errors = -1;    // -1: /dev/null
+  int input = -1;     // -1: /dev/null; closed_stream: closed
+  int output = -1;    // -1: /dev/null; closed_stream: closed
+  int errors = -1;    // -1: /dev/null; closed_stream: closed
   int terminal = -1;  // >= 0: a terminal that becomes the child's controlling terminal, in a
                       // session of its own, with TERM=xterm-256color
 };
