@@ -88,8 +88,8 @@ ProcessResult run_process(const std::string& path, const ProcessStart& start) {
     if (start.close_input) ::close(0);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
-    for (const int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0],
-                         err_pipe[1]}) {
+    for (const int fd :
+         {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
       ::close(fd);
     }
     ::signal(SIGPIPE, SIG_DFL);  // the program must protect itself

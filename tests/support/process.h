@@ -46,9 +46,9 @@ struct EnvironmentChange {
 // How a child is started: its arguments after the program's name, and its standard input.
 struct ProcessStart {
   std::vector<std::string> arguments;
-  std::string input;         // written into a pipe that is closed after it
-  bool close_output = false; // the reader of the output pipe goes before the program writes
-  bool close_input = false;  // the program starts with standard input closed
+  std::string input;          // written into a pipe that is closed after it
+  bool close_output = false;  // the reader of the output pipe goes before the program writes
+  bool close_input = false;   // the program starts with standard input closed
   std::vector<EnvironmentChange> environment = {};  // made in the child before it starts
 };
 
