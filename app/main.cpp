@@ -34,11 +34,14 @@ namespace {
 
 // A process started with standard input, output or error closed would hand those numbers to the
 // first descriptors it opens (the terminal session's event pipe), and then read or write the wrong
-// thing. Each closed one reads as empty and takes writes without effect instead.
+// thing. Each closed one is taken by the null device instead: standard input reads as ended and
+// standard error takes writes without effect. Standard output is opened for reading only, so that
+// its first write fails with EBADF and ends the program as every refused write does: output that
+// nobody can receive is never reported as a success.
 void open_closed_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1) {
-      const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      const int opened = ::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
       if (opened >= 0 && opened != fd) {
         ::dup2(opened, fd);
         ::close(opened);

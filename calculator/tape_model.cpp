@@ -106,9 +106,7 @@ std::int16_t revolution_count(float scaled) {
   return static_cast<std::int16_t>(count);
 }
 
-Winding start_winding(const WindingGroup& group) {
-  return Winding{0, group.start_diameter, 0.0f};
-}
+Winding start_winding(const WindingGroup& group) { return Winding{0, group.start_diameter, 0.0f}; }
 
 void wind_turn(const WindingGroup& group, Winding& winding) { wind_next_turn(group, winding); }
 

@@ -51,11 +51,11 @@ inline constexpr float length_per_minute = binary32(0x448C'7999u);
 
 // One winding group: a hub and a tape thickness shared by some cassettes.
 struct WindingGroup {
-  std::uint8_t number;          // 1..5, also the order of evaluation
-  std::optional<float> limit;   // evaluated for counter readings below it; none: always
-  float start_diameter;         // winding diameter of the first turn
-  float growth;                 // added to the winding diameter after every turn
-  float first_turn_extra;       // added once more after the first turn
+  std::uint8_t number;         // 1..5, also the order of evaluation
+  std::optional<float> limit;  // evaluated for counter readings below it; none: always
+  float start_diameter;        // winding diameter of the first turn
+  float growth;                // added to the winding diameter after every turn
+  float first_turn_extra;      // added once more after the first turn
 };
 
 // One cassette length: a row of the result page.

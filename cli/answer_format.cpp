@@ -55,8 +55,9 @@ constexpr std::string_view column_gap = "  ";
 
 class TextAnswerWriter final : public AnswerWriter {
  public:
-  TextAnswerWriter(AnswerLayout layout, bool hours_minutes)
-      : layout_(std::move(layout)), hours_minutes_(hours_minutes) {
+  TextAnswerWriter(AnswerLayout layout, bool hours_minutes,
+                   std::span<const std::vector<Value>> lines)
+      : layout_(std::move(layout)), hours_minutes_(hours_minutes), any_line_(!lines.empty()) {
     for (const Field& field : layout_.columns) {
       const bool left = field.kind == ValueKind::word || field.kind == ValueKind::flag;
       // Words (the cassette's label) and flags (a remark) speak for themselves, as the labels
@@ -64,16 +65,46 @@ class TextAnswerWriter final : public AnswerWriter {
       columns_.push_back({left ? "" : std::string(field.heading), left});
       if (with_hours(field.kind)) columns_.push_back({"", false});
     }
+    for (TextColumn& column : columns_) column.width = columns_of(column.heading);
+    for (const std::vector<Value>& line : lines) {
+      const std::vector<std::string> cells = cells_of(line);
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        columns_[i].width = std::max(columns_[i].width, columns_of(cells[i]));
+      }
+    }
   }
 
-  void begin(std::string&) override {}
+  void begin(std::string& out) override {
+    if (!any_line_) return;
+    for (const std::string& line : layout_.headline) out += line + "\n";
+    const bool any_heading =
+        std::any_of(columns_.begin(), columns_.end(),
+                    [](const TextColumn& column) { return !column.heading.empty(); });
+    if (any_heading) {
+      std::vector<std::string> headings;
+      for (const TextColumn& column : columns_) headings.push_back(column.heading);
+      write_line(out, headings);
+    }
+  }
 
-  void add(std::string&, const AnswerLine& line) override {
-    assert(line.values.size() == layout_.columns.size());
+  void add(std::string& out, const AnswerLine& line) override {
+    assert(any_line_ && "a line the widths were not measured for");
+    write_line(out, cells_of(line.values));
+  }
+
+  void end(std::string& out) override {
+    if (!any_line_) return;
+    if (!layout_.notes.empty()) out += '\n';
+    for (const std::string& note : layout_.notes) out += note + "\n";
+  }
+
+ private:
+  std::vector<std::string> cells_of(std::span<const Value> values) const {
+    assert(values.size() == layout_.columns.size());
     std::vector<std::string> cells;
-    for (std::size_t i = 0; i < line.values.size(); ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
       const Field& field = layout_.columns[i];
-      const Value& value = line.values[i];
+      const Value& value = values[i];
       switch (field.kind) {
         case ValueKind::word:
           cells.push_back(value.word);
@@ -88,33 +119,9 @@ class TextAnswerWriter final : public AnswerWriter {
           break;
       }
     }
-    lines_.push_back(std::move(cells));
+    return cells;
   }
 
-  void end(std::string& out) override {
-    if (lines_.empty()) return;
-    bool any_heading = false;
-    for (TextColumn& column : columns_) {
-      column.width = columns_of(column.heading);
-      any_heading = any_heading || column.width > 0;
-    }
-    for (const std::vector<std::string>& cells : lines_) {
-      for (std::size_t i = 0; i < cells.size(); ++i) {
-        columns_[i].width = std::max(columns_[i].width, columns_of(cells[i]));
-      }
-    }
-    for (const std::string& line : layout_.headline) out += line + "\n";
-    if (any_heading) {
-      std::vector<std::string> headings;
-      for (const TextColumn& column : columns_) headings.push_back(column.heading);
-      write_line(out, headings);
-    }
-    for (const std::vector<std::string>& cells : lines_) write_line(out, cells);
-    if (!layout_.notes.empty()) out += '\n';
-    for (const std::string& note : layout_.notes) out += note + "\n";
-  }
-
- private:
   bool with_hours(ValueKind kind) const {
     return hours_minutes_ && (kind == ValueKind::minutes || kind == ValueKind::exact_minutes);
   }
@@ -124,6 +131,8 @@ class TextAnswerWriter final : public AnswerWriter {
     for (std::size_t i = 0; i < cells.size(); ++i) {
       if (columns_[i].width == 0) continue;  // a flag that no line has set
       if (!line.empty()) line += column_gap;
+      assert(columns_of(cells[i]) <= columns_[i].width &&
+             "a line the widths were not measured for");
       const std::size_t padding = columns_[i].width - columns_of(cells[i]);
       if (!columns_[i].left) line.append(padding, ' ');
       line += cells[i];
@@ -135,8 +144,8 @@ class TextAnswerWriter final : public AnswerWriter {
 
   AnswerLayout layout_;
   bool hours_minutes_;
-  std::vector<TextColumn> columns_;              // a figure in hours and minutes has its own
-  std::vector<std::vector<std::string>> lines_;  // the cells of the lines added so far
+  bool any_line_;                    // some line will be added: without one nothing is written
+  std::vector<TextColumn> columns_;  // a figure in hours and minutes has its own
 };
 
 // --- csv -----------------------------------------------------------------------------------
@@ -242,12 +251,12 @@ class JsonAnswerWriter final : public AnswerWriter {
 
 }  // namespace
 
-std::unique_ptr<AnswerWriter> make_answer_writer(const OutputOptions& options,
-                                                 AnswerLayout layout) {
+std::unique_ptr<AnswerWriter> make_answer_writer(const OutputOptions& options, AnswerLayout layout,
+                                                 std::span<const std::vector<Value>> lines) {
   assert(layout.head.size() == layout.head_values.size());
   switch (options.format) {
     case Format::text:
-      return std::make_unique<TextAnswerWriter>(std::move(layout), options.hours_minutes);
+      return std::make_unique<TextAnswerWriter>(std::move(layout), options.hours_minutes, lines);
     case Format::csv:
       return std::make_unique<CsvAnswerWriter>(std::move(layout), options.csv);
     case Format::json:

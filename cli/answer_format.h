@@ -5,8 +5,9 @@
 // An answer is a small table. Its question (the time looked for, the readings of a span, the
 // ratio found) is a list of head values; its lines are one per cassette, or per measured point.
 // As text the question is the headline, written by the mode in words, the lines a table whose
-// columns are as wide as their widest cell (an answer has few lines, so the text is written once
-// the last line is in), and notes may follow after a blank line:
+// columns are as wide as their widest cell (the writer measures every line of the answer when it
+// is made, so that each line can go out as it is added, between the error lines of the cassettes
+// that failed), and notes may follow after a blank line:
 //
 //   Laufzeit mindestens 90 min:
 //          Zählwerkstand  Laufzeit   Restzeit
@@ -83,8 +84,10 @@ struct AnswerLine {
 
 using AnswerWriter = RecordWriter<AnswerLine>;
 
-// A writer of one answer. Text writes nothing at all when no line was added (every cassette
+// A writer of one answer whose `lines` are then added, each once, in order (text measures its
+// columns on them). Text writes nothing at all for an answer without lines (every cassette
 // failed); CSV then writes its header, JSON the question with an empty array.
-std::unique_ptr<AnswerWriter> make_answer_writer(const OutputOptions& options, AnswerLayout layout);
+std::unique_ptr<AnswerWriter> make_answer_writer(const OutputOptions& options, AnswerLayout layout,
+                                                 std::span<const std::vector<Value>> lines);
 
 }  // namespace cli

@@ -194,12 +194,20 @@ bool write_table(const Request& request, Run& run) {
   return run.flush();
 }
 
-// An answer of a search: its failures, then the answer whole. False when the output was closed.
+// An answer of a search, its lines and its failures' error lines in the order they were met (the
+// order of the cassettes asked for), each error line after the figures before it. False when the
+// output was closed.
 bool write_answer(const Answer& answer, const OutputOptions& options, Run& run) {
-  for (const std::string& failure : answer.failures) run.fail(failure);
-  const std::unique_ptr<AnswerWriter> writer = make_answer_writer(options, answer.layout);
+  const std::unique_ptr<AnswerWriter> writer =
+      make_answer_writer(options, answer.layout, answer.lines);
   writer->begin(run.out());
-  for (const std::vector<Value>& line : answer.lines) writer->add(run.out(), {line});
+  auto failure = answer.failures.begin();
+  for (std::size_t line = 0; line <= answer.lines.size(); ++line) {
+    for (; failure != answer.failures.end() && failure->before_line == line; ++failure) {
+      run.fail(failure->text);
+    }
+    if (line < answer.lines.size()) writer->add(run.out(), {answer.lines[line]});
+  }
   writer->end(run.out());
   return run.flush();
 }

@@ -8,10 +8,12 @@
 // Figures go to the output stream, every error to the error stream as one UTF-8 line
 // "spulenlauf: ..." naming the input; the output is handed on after every reading (and every
 // table line), so that a program at the other end of a pipe gets each answer when it is ready,
-// and always before an error line about a later input. An answer of a search is handed on
-// whole, after its failures. The streams are the caller's: the process entry gives the real
-// standard streams (app/standard_streams, which collects standard output in blocks and writes
-// them before every read that would wait and every error line), the tests strings.
+// and always before an error line about a later input. An answer of a search keeps the order
+// of the cassettes asked for: the error line of a cassette that cannot answer stands between
+// the figures of the cassettes before and after it. The streams are the caller's: the process
+// entry gives the real standard streams (app/standard_streams, which collects standard output in
+// blocks and writes them before every read that would wait and every error line), the tests
+// strings.
 //
 // One's own recorder: every mode computes with the deck that the settings file (settings.h)
 // describes, with the request's --ratio and --speed over it. The place of the file comes from the

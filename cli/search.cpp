@@ -55,8 +55,7 @@ void answer_each(Answer& answer, std::span<const std::size_t> cassettes, Line&& 
       std::optional<std::vector<Value>> values = line(row);
       if (values) answer.lines.push_back(std::move(*values));
     } catch (const console::RuntimeError& error) {
-      answer.failures.push_back(std::string(label_of(row)) + ": " +
-                                runtime_error_text(error.number));
+      answer.fail(std::string(label_of(row)) + ": " + runtime_error_text(error.number));
     }
   }
 }
@@ -78,15 +77,14 @@ Answer reading_answer(float minutes, std::span<const std::size_t> cassettes, con
     const calculator::ReadingFound found = find(cassette, minutes, deck);
     switch (found.placement) {
       case calculator::Placement::beyond_capacity:
-        answer.failures.push_back(
-            minutes_words(minutes) + " passen nicht auf " + std::string(cassette.label) +
-            " (sie fasst " + minutes_words(calculator::capacity_minutes(cassette, deck)) + ")");
+        answer.fail(minutes_words(minutes) + " passen nicht auf " + std::string(cassette.label) +
+                    " (sie fasst " + minutes_words(calculator::capacity_minutes(cassette, deck)) +
+                    ")");
         return std::nullopt;
       case calculator::Placement::beyond_counter:
-        answer.failures.push_back(
-            std::string(looked_for) + " " + minutes_words(minutes) + " wird auf " +
-            std::string(cassette.label) + " bis zum Zählwerkstand " +
-            reading_text(calculator::last_whole_reading(deck)) + " nicht erreicht");
+        answer.fail(std::string(looked_for) + " " + minutes_words(minutes) + " wird auf " +
+                    std::string(cassette.label) + " bis zum Zählwerkstand " +
+                    reading_text(calculator::last_whole_reading(deck)) + " nicht erreicht");
         return std::nullopt;
       case calculator::Placement::found:
         break;
@@ -135,7 +133,7 @@ Answer span_answer(const ReadingValue& from, const ReadingValue& to,
                            past_end_field};
   for (const ReadingValue* reading : {&from, &to}) {
     if (std::optional<std::string> failure = reading_failure(*reading, deck)) {
-      answer.failures.push_back(std::move(*failure));
+      answer.fail(std::move(*failure));
       return answer;
     }
   }
@@ -164,7 +162,7 @@ Answer fit_answer(float minutes, const ReadingValue& after, std::span<const std:
       cassette_field, Field{texts::fits, "fits", ValueKind::flag, texts::fits, texts::does_not_fit},
       remaining_field, Field{texts::left_over, "minutes_left_over", ValueKind::minutes}};
   if (std::optional<std::string> failure = reading_failure(after, deck)) {
-    answer.failures.push_back(std::move(*failure));
+    answer.fail(std::move(*failure));
     return answer;
   }
   answer_each(answer, cassettes, [&](std::size_t row) -> std::optional<std::vector<Value>> {

@@ -53,11 +53,22 @@ struct Search {
   bool operator==(const Search&) const = default;
 };
 
-// An answer with its lines, and the failures (each one error line, without the program's name).
+// A cassette that could not be answered, or a reading that none can: one error line, without the
+// program's name, and its place among the lines.
+struct Failure {
+  std::size_t before_line;  // the lines answered before it (indices in Answer::lines)
+  std::string text;
+};
+
+// An answer with its lines, and the failures in the order they were met among them: the figures
+// and the error lines come out in the order of the cassettes asked for.
 struct Answer {
   AnswerLayout layout;
   std::vector<std::vector<Value>> lines;
-  std::vector<std::string> failures;
+  std::vector<Failure> failures;  // by before_line, in order
+
+  // Adds a failure behind the lines so far.
+  void fail(std::string text) { failures.push_back({lines.size(), std::move(text)}); }
 };
 
 // --at: per cassette (indices in calculator::cassette_rows) the smallest whole reading at which

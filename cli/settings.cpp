@@ -21,6 +21,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -291,6 +292,26 @@ fs::path link_target(fs::path file) {
   fail(shown_path(file) + ": kann nicht geschrieben werden (" + reason_of(ELOOP) + ")");
 }
 
+#if !defined(_WIN32)
+// While it lives, a write beyond the process's file-size limit (ulimit -f) fails with EFBIG
+// instead of killing the process by SIGXFSZ, which would leave the temporary file behind.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &found_);
+  }
+  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &found_, nullptr); }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction found_ = {};  // the action in force before, set back at the end
+};
+#endif
+
 // Writes `text` to a new temporary file beside `file`, flushes it to the disk and renames it
 // over `file`. Returns 0, or the errno of the step that failed, the temporary file removed.
 int replace_file(const fs::path& file, const std::string& text) {
@@ -332,6 +353,7 @@ int replace_file(const fs::path& file, const std::string& text) {
     mode = 0666 & ~mask;
   }
   int error = 0;
+  const FileSizeSignalIgnored file_size_signal_ignored;
   for (std::size_t done = 0; error == 0 && done < text.size();) {
     const ssize_t wrote = write(descriptor, text.data() + done, text.size() - done);
     if (wrote < 0 && errno != EINTR) error = errno;

@@ -160,9 +160,8 @@ Extended add(const Extended& a, const Extended& b) {
   const Extended& larger = a_larger ? a : b;
   const Extended& smaller = a_larger ? b : a;
   // Step 1: align the smaller operand below the larger one in a 128-bit window.
-  const Wide aligned =
-      shift_right_sticky(smaller.significand,
-                         std::int64_t{larger.exponent} - std::int64_t{smaller.exponent});
+  const Wide aligned = shift_right_sticky(
+      smaller.significand, std::int64_t{larger.exponent} - std::int64_t{smaller.exponent});
   std::int64_t exponent = larger.exponent;  // of bit 127 of the window
   Wide sum{};
   if (a.negative == b.negative) {

@@ -26,8 +26,8 @@ struct Extended {
   std::int32_t exponent = 0;      // binary exponent of bit 63
   bool negative = false;          // sign, also of zero
 
-  static Extended from_float(float value);   // exact; value must be finite
-  static Extended from_double(double value); // exact; value must be finite
+  static Extended from_float(float value);           // exact; value must be finite
+  static Extended from_double(double value);         // exact; value must be finite
   static Extended from_uint64(std::uint64_t value);  // exact
   bool is_zero() const { return significand == 0; }
 };

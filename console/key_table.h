@@ -33,27 +33,27 @@ enum class KeyKind : std::uint8_t {
 // The editing codes. The unassigned ones only beep. Right, left, up and down are the codes that
 // move the console's cursor.
 enum EditingCode : std::uint8_t {
-  word_left = 0x02,        // Ctrl+B, Ctrl+Left
-  break_input = 0x03,      // Ctrl+C, Ctrl+Break
-  erase_to_end = 0x05,     // Ctrl+E, Ctrl+End
-  word_right = 0x06,       // Ctrl+F, Ctrl+Right
-  unassigned_07 = 0x07,    // Ctrl+G
-  backspace = 0x08,        // Backspace, Ctrl+H
-  tab = 0x09,              // Tab, Ctrl+I
-  no_function = 0x0A,      // Ctrl+Enter, Ctrl+J
-  start_of_line = 0x0B,    // Ctrl+K, Home
-  unassigned_0c = 0x0C,    // Ctrl+L, Ctrl+Home
-  accept = 0x0D,           // Enter, Ctrl+M
-  end_of_line = 0x0E,      // Ctrl+N, End
-  insert_toggle = 0x12,    // Ctrl+R, Ins
-  key_line_toggle = 0x14,  // Ctrl+T
-  erase_line = 0x15,       // Ctrl+U, Esc
-  unassigned_1a = 0x1A,    // Ctrl+PgDn
+  word_left = 0x02,                // Ctrl+B, Ctrl+Left
+  break_input = 0x03,              // Ctrl+C, Ctrl+Break
+  erase_to_end = 0x05,             // Ctrl+E, Ctrl+End
+  word_right = 0x06,               // Ctrl+F, Ctrl+Right
+  unassigned_07 = 0x07,            // Ctrl+G
+  backspace = 0x08,                // Backspace, Ctrl+H
+  tab = 0x09,                      // Tab, Ctrl+I
+  no_function = 0x0A,              // Ctrl+Enter, Ctrl+J
+  start_of_line = 0x0B,            // Ctrl+K, Home
+  unassigned_0c = 0x0C,            // Ctrl+L, Ctrl+Home
+  accept = 0x0D,                   // Enter, Ctrl+M
+  end_of_line = 0x0E,              // Ctrl+N, End
+  insert_toggle = 0x12,            // Ctrl+R, Ins
+  key_line_toggle = 0x14,          // Ctrl+T
+  erase_line = 0x15,               // Ctrl+U, Esc
+  unassigned_1a = 0x1A,            // Ctrl+PgDn
   right = platform::cursor_right,  // Ctrl+\, Right
   left = platform::cursor_left,    // Ctrl+], Left
   up = platform::cursor_up,        // Ctrl+6, Up (unassigned)
   down = platform::cursor_down,    // Ctrl+-, Down (unassigned)
-  delete_character = 0x7F, // Del
+  delete_character = 0x7F,         // Del
 };
 
 struct DecodedKey {

@@ -28,17 +28,15 @@ bool is_word_character(std::uint8_t byte) {
 
 // The state of one read_line; nothing of it outlives the line.
 struct Editor {
-  InputLine line;                                   // the line being edited
-  std::size_t cursor = 0;                           // cursor index, 0..length
-  bool insert_mode = false;                         // typed blocks are inserted, not overwriting
-  std::array<std::uint8_t, pending_capacity> run{}; // the pending run
-  std::size_t run_length = 0;                       // characters in the pending run
+  InputLine line;                                    // the line being edited
+  std::size_t cursor = 0;                            // cursor index, 0..length
+  bool insert_mode = false;                          // typed blocks are inserted, not overwriting
+  std::array<std::uint8_t, pending_capacity> run{};  // the pending run
+  std::size_t run_length = 0;                        // characters in the pending run
   bool from_stdin = false;  // the keystrokes are the bytes of a redirected standard input
   bool shown = true;        // the echo reaches the screen (not when both streams are redirected)
 
-  std::uint8_t at(std::size_t index) const {
-    return static_cast<std::uint8_t>(line.bytes[index]);
-  }
+  std::uint8_t at(std::size_t index) const { return static_cast<std::uint8_t>(line.bytes[index]); }
 };
 
 // Switches echo mode and line input active off however read_line is left.
@@ -123,8 +121,8 @@ void put_block(Editor& editor, const std::uint8_t* bytes, std::size_t count) {
   InputLine& line = editor.line;
   const std::size_t c = editor.cursor;
   const std::size_t old_length = line.length;
-  const std::size_t new_length = editor.insert_mode ? old_length + count
-                                                    : std::max(old_length, c + count);
+  const std::size_t new_length =
+      editor.insert_mode ? old_length + count : std::max(old_length, c + count);
   if (new_length > max_line_length) {
     line.limit_refused = true;
     beep();
@@ -371,13 +369,12 @@ void end_input_line() {
 // of the conversion (6 or 13) is caught by the input error trap, which writes its text first.
 std::optional<float> convert(const InputLine& line) {
   ParseResult result{};
-  const bool converted = with_error_handler(
-      [&] { result = parse_number(line.text(), 0); },
-      [](std::uint8_t number) {
-        new_line();
-        if (const auto text = message_text(error_key(number)))
-          write_text(*text);
-      });
+  const bool converted = with_error_handler([&] { result = parse_number(line.text(), 0); },
+                                            [](std::uint8_t number) {
+                                              new_line();
+                                              if (const auto text = message_text(error_key(number)))
+                                                write_text(*text);
+                                            });
   if (converted && result.rest == line.length) return result.value;
   return std::nullopt;
 }

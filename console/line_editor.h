@@ -40,7 +40,7 @@ inline constexpr std::size_t max_line_length = 255;
 // An accepted input line: 0 to 255 bytes of code page 437, followed by a zero byte.
 struct InputLine {
   std::array<char, max_line_length + 1> bytes{};  // the line and its zero byte
-  std::size_t length = 0;                          // bytes in the line, 0..255
+  std::size_t length = 0;                         // bytes in the line, 0..255
   bool limit_refused = false;  // a character of the line was refused for the 255-byte limit
 
   Text text() const { return Text(bytes.data(), length); }

@@ -312,8 +312,8 @@ PictureField find_field(std::string_view picture, std::size_t from) {
   field.end = i;
   field.length = before + (point ? 1 : 0) + after;
   if (field.found() && field.length <= max_field_length) {
-    field.shape = FieldShape{static_cast<std::uint8_t>(before), point,
-                             static_cast<std::uint8_t>(after)};
+    field.shape =
+        FieldShape{static_cast<std::uint8_t>(before), point, static_cast<std::uint8_t>(after)};
   }
   return field;
 }

@@ -38,10 +38,10 @@ namespace console {
 struct DecimalForm {
   static constexpr int max_digits = 16;
 
-  bool negative = false;                       // below zero (never for zero)
-  std::uint8_t count = 1;                      // n: number of digits, 1..16
+  bool negative = false;                          // below zero (never for zero)
+  std::uint8_t count = 1;                         // n: number of digits, 1..16
   std::array<std::uint8_t, max_digits> digits{};  // digit values 0..9, most significant first
-  std::int16_t exponent = 0;                   // e
+  std::int16_t exponent = 0;                      // e
 
   bool is_zero() const { return count == 1 && digits[0] == 0; }
   int before_point() const { return count + exponent; }  // p = n + e
@@ -69,7 +69,7 @@ struct NumberText {
   std::uint8_t length = 0;             // how many of them are used
 
   std::string_view view() const { return {chars.data(), length}; }
-  void push(char c);                   // appends one character; the text stays within capacity
+  void push(char c);  // appends one character; the text stays within capacity
 };
 
 // The free-format text of `value`: the sign position and the number, at most 13 characters.

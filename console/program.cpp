@@ -174,6 +174,7 @@ bool arithmetic_self_check() {
   const RoundedDouble tenth = to_double(divide(one, Extended::from_float(10.0f)));
   const RoundedFloat too_large = to_float(product(largest, 2.0f));
   const Extended tie_64 = add(Extended::from_uint64(~std::uint64_t{0}), Extended::from_float(0.5f));
+  // clang-format off
   return same(product(one_point_one, pi_approx), 0xDD295EEA'05BC0000, 1) &&  // exact: 47 bits
          !scaled.overflow && bits(scaled.value) == 0x405D295F &&              // 3.4556501
          same(third, 0xAAAAAAAA'AAAAAAAB, -2) &&                               // 1/3 rounds up
@@ -184,6 +185,7 @@ bool arithmetic_self_check() {
          bits(tie_up.value) == 0x4B800002 &&                                   // 2^24 + 4
          !tenth.overflow && bits(tenth.value) == 0x3FB99999'9999999A &&        // 0.1
          too_large.overflow;                                                   // 2^129 - 2^105
+  // clang-format on
 }
 
 int start_program(MainRoutine main_routine, const StartOptions& options) {

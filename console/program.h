@@ -46,7 +46,7 @@ bool arithmetic_self_check();
 // What the process entry chooses for a run.
 struct StartOptions {
   GlyphEncoding stdout_encoding = GlyphEncoding::code_page_437;  // how standard output is written
-  ArithmeticCheck arithmetic_check = arithmetic_self_check;       // run before anything else
+  ArithmeticCheck arithmetic_check = arithmetic_self_check;      // run before anything else
 };
 
 // The exit codes of an end by a failed write of standard output.

@@ -26,20 +26,20 @@ enum ErrorNumber : std::uint8_t {
 // new code here and keeps it.
 enum class ErrorSite : std::uint32_t {
   // 0001: the tape-time model
-  scale_reading = 0x0001'0010,     // counter reading x 1.1 overflows binary32
-  revolution_count = 0x0001'0020,  // rounded scaled reading outside -32768..32767
-  deck_figure = 0x0001'0030,       // a ratio or tape speed that is no positive finite number
-  minutes = 0x0001'0040,           // minutes beyond the binary32 range (a tiny tape speed)
-  search_minutes = 0x0001'0050,    // a time to look for that is negative or not finite
-  calibration_point = 0x0001'0060, // a calibration without points, or with an unusable one
+  scale_reading = 0x0001'0010,      // counter reading x 1.1 overflows binary32
+  revolution_count = 0x0001'0020,   // rounded scaled reading outside -32768..32767
+  deck_figure = 0x0001'0030,        // a ratio or tape speed that is no positive finite number
+  minutes = 0x0001'0040,            // minutes beyond the binary32 range (a tiny tape speed)
+  search_minutes = 0x0001'0050,     // a time to look for that is negative or not finite
+  calibration_point = 0x0001'0060,  // a calibration without points, or with an unusable one
   // 0002: the text screen
   set_color_foreground = 0x0002'0010,  // foreground outside 0..31
   set_color_background = 0x0002'0020,  // background outside 0..15
   // 0003: number output
-  picture_without_field = 0x0003'0010,  // a number written with a picture that has no field
-  picture_field_too_long = 0x0003'0020, // a numeric field longer than 24 characters
-  text_under_picture = 0x0003'0030,     // a text item while a picture is active
-  picture_too_long = 0x0003'0040,       // set_picture with a picture longer than its buffer
+  picture_without_field = 0x0003'0010,   // a number written with a picture that has no field
+  picture_field_too_long = 0x0003'0020,  // a numeric field longer than 24 characters
+  text_under_picture = 0x0003'0030,      // a text item while a picture is active
+  picture_too_long = 0x0003'0040,        // set_picture with a picture longer than its buffer
   // 0004: number input conversion
   decimal_overflow = 0x0004'0010,  // the scaled decimal reaches 2^1024 - 2^970
   single_overflow = 0x0004'0020,   // the binary64 value is too large for binary32
@@ -48,7 +48,7 @@ enum class ErrorSite : std::uint32_t {
   // 0005: keyboard input
   input_ended = 0x0005'0010,  // standard input ended while a line was read
   // 0006: start-up
-  text_memory = 0x0006'0010,  // the free memory for texts is too small
+  text_memory = 0x0006'0010,       // the free memory for texts is too small
   memory_exhausted = 0x0006'0020,  // an allocation failed while the program ran
 };
 

@@ -22,9 +22,9 @@ constexpr std::uint8_t prefix_byte = 0xFF;  // echo mode: the next byte acts as 
 // The rest of the screen's state, beside the TextScreen that other modules read.
 struct ScreenState {
   platform::CursorLines start_lines = normal_lines;  // the cursor shape found at start
-  bool started = false;         // screen_start has run
-  bool used = false;            // a screen operation has run since screen_start
-  bool pending_scroll = false;  // the start cursor stood on the bottom row: scroll at first use
+  bool started = false;                              // screen_start has run
+  bool used = false;              // a screen operation has run since screen_start
+  bool pending_scroll = false;    // the start cursor stood on the bottom row: scroll at first use
   bool drawing_key_line = false;  // the function-key line is being drawn
 };
 

@@ -35,21 +35,21 @@ enum class CursorShape {
 };
 
 struct TextScreen {
-  std::uint8_t width = 80;             // W: columns of the text mode found at start
-  std::uint8_t height = 25;            // H: rows of that mode
-  std::uint8_t row = 1;                // print row, 1..H (H only while the bottom row is drawn)
-  std::uint8_t column = 1;             // print column, 1..W+1; W+1 is the line-full state
-  std::uint8_t attribute = 0x07;       // given to every character written, cleared or scrolled in
-  std::uint8_t foreground = 7;         // colour number last set, 0..31
-  std::uint8_t background = 0;         // colour number last set, 0..15
-  bool key_line_shown = false;         // clear_screen draws the function-key line on row H
-  bool echo_mode = false;              // an input line is being edited: control bytes are glyphs
-  bool line_input_active = false;      // output goes to the screen even when redirected
-  bool pending_prefix = false;         // echo mode: a 0xFF byte is held back
-  bool cursor_visible = false;         // the display's cursor is shown
+  std::uint8_t width = 80;         // W: columns of the text mode found at start
+  std::uint8_t height = 25;        // H: rows of that mode
+  std::uint8_t row = 1;            // print row, 1..H (H only while the bottom row is drawn)
+  std::uint8_t column = 1;         // print column, 1..W+1; W+1 is the line-full state
+  std::uint8_t attribute = 0x07;   // given to every character written, cleared or scrolled in
+  std::uint8_t foreground = 7;     // colour number last set, 0..31
+  std::uint8_t background = 0;     // colour number last set, 0..15
+  bool key_line_shown = false;     // clear_screen draws the function-key line on row H
+  bool echo_mode = false;          // an input line is being edited: control bytes are glyphs
+  bool line_input_active = false;  // output goes to the screen even when redirected
+  bool pending_prefix = false;     // echo mode: a 0xFF byte is held back
+  bool cursor_visible = false;     // the display's cursor is shown
   CursorShape cursor_shape = CursorShape::normal;  // its shape while shown
-  bool output_redirected = false;      // standard output is not the console; given at start
-  std::uint8_t stream_column = 1;      // column count of the redirected standard output stream
+  bool output_redirected = false;  // standard output is not the console; given at start
+  std::uint8_t stream_column = 1;  // column count of the redirected standard output stream
 };
 
 // The one screen, to read: its fields change only through the operations of this module.
@@ -82,10 +82,10 @@ void set_color(std::optional<std::int16_t> foreground, std::optional<std::int16_
 
 // --- Primitives for the print items, keyboard input and the lifecycle ------------------------
 
-void put_char(std::uint8_t byte);  // one byte at the print position (normal or echo mode)
-void write_text(Text text);        // put_char for every byte; no fit rule
-void new_line();                   // the line end: put_char(0x0D)
-void fit_item(std::size_t length); // the fit rule for an item of that many bytes
+void put_char(std::uint8_t byte);   // one byte at the print position (normal or echo mode)
+void write_text(Text text);         // put_char for every byte; no fit rule
+void new_line();                    // the line end: put_char(0x0D)
+void fit_item(std::size_t length);  // the fit rule for an item of that many bytes
 
 // The column that the fit rule and print_tab count: the stream column while output goes to
 // standard output, else the print column (W+1 in the line-full state).
@@ -96,7 +96,7 @@ void set_position(std::uint8_t row, std::uint8_t column);
 
 void show_cursor(CursorShape shape);  // cursor visible at the print position
 void hide_cursor();
-void beep();                          // the console bell; nothing else changes (no screen use)
+void beep();  // the console bell; nothing else changes (no screen use)
 
 // Draws the bottom row as clear_screen does and restores the print position afterwards.
 void draw_bottom_row();

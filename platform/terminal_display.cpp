@@ -48,7 +48,8 @@ void TerminalDisplay::fill(int top, int left, int bottom, int right, std::uint8_
   assert(left >= 1 && left <= right && right <= model_.columns);
   touch();
   for (int row = top; row <= bottom; ++row) {
-    for (int column = left; column <= right; ++column) model_.at(row, column) = Cell{0x20, attribute};
+    for (int column = left; column <= right; ++column)
+      model_.at(row, column) = Cell{0x20, attribute};
   }
 }
 

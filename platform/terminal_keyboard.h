@@ -50,9 +50,9 @@ class TerminalKeyboard final : public Keyboard {
 
   TerminalSession& session_;
   KeyDecoder decoder_;
-  std::deque<Keystroke> buffer_;      // the keyboard buffer
-  std::vector<Keystroke> decoded_;    // keystrokes just decoded
-  bool hung_up_ = false;              // the terminal has gone
+  std::deque<Keystroke> buffer_;    // the keyboard buffer
+  std::vector<Keystroke> decoded_;  // keystrokes just decoded
+  bool hung_up_ = false;            // the terminal has gone
   std::function<void(const std::uint8_t*, std::size_t)> observer_;
 };
 

@@ -21,17 +21,17 @@ namespace {
 // Everything the signal handlers read or change. The handlers may run at any moment, so they
 // touch nothing else: no allocation, no locks, only async-signal-safe calls.
 struct HandBackState {
-  int modes_fd = -1;         // the terminal whose modes were saved, or -1
-  int output_fd = -1;        // the terminal drawn on, or -1
-  int pipe_read = -1;        // the event pipe: the handlers write one byte per event
+  int modes_fd = -1;   // the terminal whose modes were saved, or -1
+  int output_fd = -1;  // the terminal drawn on, or -1
+  int pipe_read = -1;  // the event pipe: the handlers write one byte per event
   int pipe_write = -1;
-  bool reads_keys = false;   // SIGINT may become a keystroke
-  termios saved{};           // the modes found at start
-  termios raw{};             // the modes of the run
-  char hand_back[64] = {};   // bytes that reset the terminal after drawing
+  bool reads_keys = false;  // SIGINT may become a keystroke
+  termios saved{};          // the modes found at start
+  termios raw{};            // the modes of the run
+  char hand_back[64] = {};  // bytes that reset the terminal after drawing
   volatile sig_atomic_t hand_back_length = 0;
-  volatile sig_atomic_t drawn = 0;       // the screen has been drawn on since the last hand-back
-  volatile sig_atomic_t end_row = 1;     // where the cursor goes at the end
+  volatile sig_atomic_t drawn = 0;    // the screen has been drawn on since the last hand-back
+  volatile sig_atomic_t end_row = 1;  // where the cursor goes at the end
   volatile sig_atomic_t end_column = 1;
   volatile sig_atomic_t raw_active = 0;  // the terminal is in the run's modes
   volatile sig_atomic_t restored = 0;    // the final hand-back has run
@@ -56,23 +56,23 @@ struct CaughtSignal {
 };
 
 constexpr CaughtSignal caught_signals[] = {
-    {SIGTERM, Catch::end},          // kill
-    {SIGHUP, Catch::end},           // the terminal hung up
-    {SIGQUIT, Catch::end},          // kill -QUIT (Ctrl+\ is a key in raw mode)
-    {SIGINT, Catch::interrupt},     // kill -INT: Ctrl+Break; with Ctrl+C checking on, the end
-    {SIGSEGV, Catch::end},          // crashes
-    {SIGBUS, Catch::end},           //
-    {SIGFPE, Catch::end},           //
-    {SIGILL, Catch::end},           //
-    {SIGABRT, Catch::end},          // abort(), std::terminate
-    {SIGTSTP, Catch::stop},         // kill -TSTP (Ctrl+Z is a key in raw mode)
-    {SIGCONT, Catch::resume},       // fg, bg, kill -CONT
-    {SIGWINCH, Catch::resize},      // the terminal changed its size
+    {SIGTERM, Catch::end},       // kill
+    {SIGHUP, Catch::end},        // the terminal hung up
+    {SIGQUIT, Catch::end},       // kill -QUIT (Ctrl+\ is a key in raw mode)
+    {SIGINT, Catch::interrupt},  // kill -INT: Ctrl+Break; with Ctrl+C checking on, the end
+    {SIGSEGV, Catch::end},       // crashes
+    {SIGBUS, Catch::end},        //
+    {SIGFPE, Catch::end},        //
+    {SIGILL, Catch::end},        //
+    {SIGABRT, Catch::end},       // abort(), std::terminate
+    {SIGTSTP, Catch::stop},      // kill -TSTP (Ctrl+Z is a key in raw mode)
+    {SIGCONT, Catch::resume},    // fg, bg, kill -CONT
+    {SIGWINCH, Catch::resize},   // the terminal changed its size
 };
 constexpr std::size_t caught_count = sizeof caught_signals / sizeof caught_signals[0];
 
 struct sigaction previous_actions[caught_count];  // what was in force before the session
-bool replaced[caught_count] = {};                // which of them the session replaced
+bool replaced[caught_count] = {};                 // which of them the session replaced
 
 void post_event(char event) {
   if (state.pipe_write >= 0) {
@@ -296,6 +296,7 @@ termios raw_modes(termios t) {
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   t.c_cflag |= CS8;
   // Every special character off; the interrupt character stays, acting only while ISIG is on.
+  // clang-format off
   const int specials[] = {
       VQUIT, VERASE, VKILL, VEOF, VSTART, VSTOP, VSUSP,
 #ifdef VEOL
@@ -326,6 +327,7 @@ termios raw_modes(termios t) {
       VSWTC,
 #endif
   };
+  // clang-format on
   for (const int c : specials) t.c_cc[c] = _POSIX_VDISABLE;
   // Last: on some systems VMIN and VTIME share their slots with VEOF and VEOL.
   t.c_cc[VMIN] = 1;
@@ -455,8 +457,7 @@ int TerminalSession::event_fd() const { return active_session == this ? state.pi
 TerminalSize TerminalSession::size() const {
   TerminalSize size;
   winsize w{};
-  if (output_fd_ >= 0 && ::ioctl(output_fd_, TIOCGWINSZ, &w) == 0 && w.ws_row > 0 &&
-      w.ws_col > 0) {
+  if (output_fd_ >= 0 && ::ioctl(output_fd_, TIOCGWINSZ, &w) == 0 && w.ws_row > 0 && w.ws_col > 0) {
     size.rows = w.ws_row;
     size.columns = w.ws_col;
   }

@@ -143,13 +143,13 @@ class TerminalSession {
  private:
   void start(int input_fd, int output_fd, bool shows_screen);
 
-  int input_fd_ = -1;       // the terminal keys come from, or -1
-  int output_fd_ = -1;      // the terminal drawn on, or -1
-  int opened_fd_ = -1;      // a descriptor the session opened itself (closed at the end)
-  bool shows_screen_ = true;               // the terminal can show the screen
-  bool cannot_show_screen_ = false;        // keys from a terminal that cannot show the screen
-  std::function<void()> on_interrupt_;     // a SIGINT became a Ctrl+Break
-  std::function<void(bool)> on_repaint_;   // size changed (false) or continued (true)
+  int input_fd_ = -1;                // the terminal keys come from, or -1
+  int output_fd_ = -1;               // the terminal drawn on, or -1
+  int opened_fd_ = -1;               // a descriptor the session opened itself (closed at the end)
+  bool shows_screen_ = true;         // the terminal can show the screen
+  bool cannot_show_screen_ = false;  // keys from a terminal that cannot show the screen
+  std::function<void()> on_interrupt_;    // a SIGINT became a Ctrl+Break
+  std::function<void(bool)> on_repaint_;  // size changed (false) or continued (true)
 };
 
 }  // namespace platform

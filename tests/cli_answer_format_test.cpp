@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,9 @@ class AnswerWriterTest : public testing::Test {
   }
 
   std::string written(const cli::OutputOptions& options, std::size_t line_count) const {
-    const std::unique_ptr<cli::AnswerWriter> writer = cli::make_answer_writer(options, layout);
+    const std::span<const std::vector<Value>> added(lines.data(), line_count);
+    const std::unique_ptr<cli::AnswerWriter> writer =
+        cli::make_answer_writer(options, layout, added);
     std::string out;
     writer->begin(out);
     for (std::size_t i = 0; i < line_count; ++i) writer->add(out, {lines[i]});

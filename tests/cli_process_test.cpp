@@ -198,7 +198,8 @@ const Case cases[] = {
      "spulenlauf: Zeile 1: Zählwerkstand „" + std::string(40, '1') +
          "…“: zu lang (mehr als 255 Zeichen)\n"},
     {"a NUL byte", {"-c", "750", "-"}, std::string("100\n1\0" "2\n235\n", 12), 1,
-     l750_at_100 + "\n" + l750_at_235, "spulenlauf: Zeile 2: Zählwerkstand „1\\x002“: keine Zahl\n"},
+     l750_at_100 + "\n" + l750_at_235,
+     "spulenlauf: Zeile 2: Zählwerkstand „1\\x002“: keine Zahl\n"},
     {"failures named by their line", {"-c", "750", "-"}, "abc\n\n30000\r\n100\n", 1, l750_at_100,
      "spulenlauf: Zeile 1: Zählwerkstand „abc“: keine Zahl\n"
      "spulenlauf: Zeile 3: Zählwerkstand „30000“: Überlauf\n"},

@@ -1,8 +1,13 @@
 // The searches, the tape speeds and ratios, the calibration and the settings file, as the built
 // program: every option and error case with its exit status, standard output and standard
 // error; saving the calibration and reading it back; the environment without a place for the
-// settings file; and the calculator without arguments, which never reads the file.
+// settings file; the order of figures and error lines in one pipe; and the calculator without
+// arguments, which never reads the file.
+#include <sys/wait.h>
+
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -427,6 +432,38 @@ TEST(CommandLineSearches, place_of_the_settings_file) {
             "keinen Ort\n");
   EXPECT_NE(unsaved.output.find("K = 1.0533333 "), std::string::npos) << unsaved.output;
   EXPECT_EQ(unsaved.output.find("Gespeichert"), std::string::npos) << unsaved.output;
+}
+
+// Standard output and standard error into one pipe (2>&1): the error line of a cassette that
+// cannot answer stands between the figures of the cassettes asked for before and after it.
+TEST(CommandLineSearches, error_lines_keep_the_order_of_the_cassettes) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string both;  // what the pipe carries
+  };
+  const std::string l125 = "spulenlauf: 90 min passen nicht auf L-125 (sie fasst 30 min)\n";
+  const Case merged[] = {
+      {{"--at", "90", "-c", "750", "-c", "125", "-c", "960"},
+       "Laufzeit mindestens 90 min:\n"
+       "       Zählwerkstand  Laufzeit   Restzeit\n"
+       "L-750            707  90.1 min  104.9 min\n" +
+           l125 + "L-960            735  90.0 min  160.0 min\n"},
+      {{"--at", "90", "-c", "125", "-c", "750", "--format", "csv"},
+       "Laufzeit gesucht (min),Kassette,Zählwerkstand,Laufzeit (min),Restzeit (min),Bandende "
+       "überschritten\r\n" +
+           l125 + "90,L-750,707,90.1,104.9,0\r\n"},
+  };
+  for (const Case& c : merged) {
+    SCOPED_TRACE(c.arguments.back());
+    test_support::Pipe both;
+    const pid_t child = test_support::spawn(test_support::program_path(), c.arguments,
+                                            {-1, both.write_end, both.write_end});
+    both.close_write();
+    EXPECT_EQ(test_support::read_to_end(both.read_end), c.both);
+    const std::optional<int> status = test_support::wait_within(child, std::chrono::seconds(10));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+  }
 }
 
 // A save that fails (the file's directory cannot be made: a regular file stands where it would

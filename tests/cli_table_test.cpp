@@ -53,7 +53,8 @@ TEST(TableGrid, readings_counted_in_decimals_without_drift) {
   };
   // clang-format off
   const Case cases[] = {
-      {"the default step, to 200", {N{0, 0}, N{200, 0}, N{50, 0}}, {"0", "50", "100", "150", "200"}},
+      {"the default step, to 200", {N{0, 0}, N{200, 0}, N{50, 0}},
+       {"0", "50", "100", "150", "200"}},
       {"an end between two lines", {N{0, 0}, N{199, 0}, N{50, 0}}, {"0", "50", "100", "150"}},
       {"tenths from 0 to 1: eleven lines, the last exactly 1",
        {N{0, 0}, N{1, 0}, N{1, 1}},

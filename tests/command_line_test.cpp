@@ -25,7 +25,9 @@ Command usage(UsageFault fault, const char* argument, const char* value = "") {
   return {Action::usage_error, fault, argument, value, {}};
 }
 Command unknown_option(const char* argument) { return usage(UsageFault::unknown_option, argument); }
-Command unexpected(const char* argument) { return usage(UsageFault::unexpected_argument, argument); }
+Command unexpected(const char* argument) {
+  return usage(UsageFault::unexpected_argument, argument);
+}
 
 // The figures of `readings` (Mode::readings, text), with what `adjust` changes in the request.
 Command figures(std::vector<std::string> readings, void (*adjust)(cli::Request&) = nullptr) {
@@ -71,6 +73,7 @@ void check_parses(std::span<const ParseCase> cases) {
 }
 
 TEST(CommandLine, argument_lists) {
+  // clang-format off
   const ParseCase cases[] = {
       {{}, run()},
       {{"--help"}, help()},
@@ -115,7 +118,8 @@ TEST(CommandLine, argument_lists) {
       {{"--", "-c", "750"}, figures({"-c", "750"})},
       // Cassettes by name, each once, in the order named.
       {{"-c", "L-750", "100"}, figures({"100"}, [](cli::Request& r) { r.cassettes = {l750}; })},
-      {{"--cassette", "l750", "100"}, figures({"100"}, [](cli::Request& r) { r.cassettes = {l750}; })},
+      {{"--cassette", "l750", "100"},
+       figures({"100"}, [](cli::Request& r) { r.cassettes = {l750}; })},
       {{"--cassette=750", "100"}, figures({"100"}, [](cli::Request& r) { r.cassettes = {l750}; })},
       {{"100", "-c", "960", "-c", "L125", "-c", "l-960"},
        figures({"100"}, [](cli::Request& r) { r.cassettes = {l960, l125}; })},
@@ -196,6 +200,7 @@ TEST(CommandLine, argument_lists) {
        usage(UsageFault::range_reversed, "--to", "100")},
       {{"--table", "--from", "0.1", "--to", "0"}, usage(UsageFault::range_reversed, "--to", "0")},
   };
+  // clang-format on
   check_parses(cases);
 }
 
@@ -235,12 +240,14 @@ TEST(CommandLineTexts, usage_error_is_one_line_naming_the_argument) {
        "spulenlauf: unerwartetes Argument \u201ex\\xC3\u201c" + help_pointer},
       {unexpected("\xE2\x82z"),  // a sequence cut short by an ASCII byte
        "spulenlauf: unerwartetes Argument \u201e\\xE2\\x82z\u201c" + help_pointer},
+      // clang-format off
       {unexpected("\xC2\x9B" "2J"),  // a C1 control (CSI), which terminals may act on
        "spulenlauf: unerwartetes Argument \u201e\\xC2\\x9B2J\u201c" + help_pointer},
+      // clang-format on
       // Of a long argument only its start.
-      {unexpected(std::string(100'000, 'x').c_str()),
-       "spulenlauf: unerwartetes Argument \u201e" + std::string(40, 'x') + "\u2026\u201c" +
-           help_pointer},
+      {unexpected(std::string(100'000, 'x').c_str()), "spulenlauf: unerwartetes Argument \u201e" +
+                                                          std::string(40, 'x') + "\u2026\u201c" +
+                                                          help_pointer},
       {usage(UsageFault::unknown_cassette, "-c", std::string(1'000, '7').c_str()),
        "spulenlauf: unbekannte Kassette \u201e" + std::string(40, '7') +
            "\u2026\u201c (bekannt sind L-125, L-250, L-370, L-500, L-750, L-830, L-960)\n"},
@@ -286,6 +293,7 @@ Command search(cli::Request::Mode mode, void (*adjust)(cli::Request&) = nullptr)
 // options that do not go together.
 TEST(CommandLine, searches_speeds_and_ratio) {
   using Mode = cli::Request::Mode;
+  // clang-format off
   const ParseCase cases[] = {
       {{"--at", "1:30", "-c", "750"}, search(Mode::at, [](cli::Request& r) {
          r.search.minutes = 90.0f;
@@ -380,6 +388,7 @@ TEST(CommandLine, searches_speeds_and_ratio) {
       {{"-c", "750", "--span=1"}, usage(UsageFault::missing_second_value, "--span")},
       {{"--save=yes"}, unknown_option("--save=yes")},
   };
+  // clang-format on
   check_parses(cases);
 }
 
@@ -399,12 +408,24 @@ TEST(CommandLineTexts, help_lists_every_option_in_lines_that_fit_a_terminal) {
   EXPECT_EQ(text.rfind("Aufruf: spulenlauf", 0), 0u) << text;
   // Every option has its line, and their texts start in one column.
   const std::string_view option_lines[] = {
-      "\n  -h, --help ",        "\n  -V, --version ",   "\n  -c, --cassette=KASSETTE ",
-      "\n      --format=FORMAT ", "\n      --csv-de ",    "\n      --hm ",
-      "\n      --table ",         "\n      --from=A ",    "\n      --to=B ",
-      "\n      --step=S ",        "\n      --at=ZEIT ",   "\n      --left=ZEIT ",
-      "\n      --span A B ",      "\n      --fits=ZEIT ", "\n      --after=A ",
-      "\n      --calibrate=PUNKT ", "\n      --save ",      "\n      --ratio=K ",
+      "\n  -h, --help ",
+      "\n  -V, --version ",
+      "\n  -c, --cassette=KASSETTE ",
+      "\n      --format=FORMAT ",
+      "\n      --csv-de ",
+      "\n      --hm ",
+      "\n      --table ",
+      "\n      --from=A ",
+      "\n      --to=B ",
+      "\n      --step=S ",
+      "\n      --at=ZEIT ",
+      "\n      --left=ZEIT ",
+      "\n      --span A B ",
+      "\n      --fits=ZEIT ",
+      "\n      --after=A ",
+      "\n      --calibrate=PUNKT ",
+      "\n      --save ",
+      "\n      --ratio=K ",
       "\n      --speed=TEMPO ",
   };
   std::size_t text_column = 0;

@@ -225,13 +225,12 @@ TEST(ExtendedToDouble, boundary_cases) {
        false},
       {"1 + 3 x 2^-53: tie goes up to even", ext(top | (3ull << 10), 0), 0x3FF0'0000'0000'0002u,
        false},
-      {"1 + 2^-53 + 2^-63: above the tie", ext(top | (1ull << 10) | 1, 0),
-       0x3FF0'0000'0000'0001u, false},
+      {"1 + 2^-53 + 2^-63: above the tie", ext(top | (1ull << 10) | 1, 0), 0x3FF0'0000'0000'0001u,
+       false},
       {"largest finite", ext(0xFFFF'FFFF'FFFF'F800u, 1023), 0x7FEF'FFFF'FFFF'FFFFu, false},
       {"just below 2^1024 - 2^970", ext(0xFFFF'FFFF'FFFF'FBFFu, 1023), 0x7FEF'FFFF'FFFF'FFFFu,
        false},
-      {"2^1024 - 2^970 overflows", ext(0xFFFF'FFFF'FFFF'FC00u, 1023), 0x7FF0'0000'0000'0000u,
-       true},
+      {"2^1024 - 2^970 overflows", ext(0xFFFF'FFFF'FFFF'FC00u, 1023), 0x7FF0'0000'0000'0000u, true},
       {"-(2^1024 - 2^970) overflows", ext(0xFFFF'FFFF'FFFF'FC00u, 1023, true),
        0xFFF0'0000'0000'0000u, true},
       {"2^1024 overflows", ext(top, 1024), 0x7FF0'0000'0000'0000u, true},
@@ -285,8 +284,8 @@ TEST(ExtendedConversion, exact_inputs) {
       {"uint64 1", Extended::from_uint64(1), ext(top, 0)},
       {"uint64 10", Extended::from_uint64(10), ext(0xA000'0000'0000'0000u, 3)},
       {"uint64 2^64 - 1", Extended::from_uint64(ones), ext(ones, 63)},
-      {"product 1.1 x 1.1", console::product(std::bit_cast<float>(0x3F8C'CCCDu),
-                                             std::bit_cast<float>(0x3F8C'CCCDu)),
+      {"product 1.1 x 1.1",
+       console::product(std::bit_cast<float>(0x3F8C'CCCDu), std::bit_cast<float>(0x3F8C'CCCDu)),
        ext(0x9AE1'481E'B852'0000u, 0)},
       {"product largest x largest",
        console::product(std::bit_cast<float>(0x7F7F'FFFFu), std::bit_cast<float>(0x7F7F'FFFFu)),
@@ -311,9 +310,9 @@ TEST(ExtendedCompare, magnitudes) {
     int expected;
   };
   const Case cases[] = {
-      {ext(0, 0), ext(0, 0, true), 0},        {ext(0, 0), ext(top, -5000), -1},
-      {ext(top, -5000), ext(0, 0, true), 1},  {ext(top, 3), ext(top, 3, true), 0},
-      {ext(top, 3), ext(ones, 2), 1},         {ext(top | 1, 3), ext(top, 3), 1},
+      {ext(0, 0), ext(0, 0, true), 0},       {ext(0, 0), ext(top, -5000), -1},
+      {ext(top, -5000), ext(0, 0, true), 1}, {ext(top, 3), ext(top, 3, true), 0},
+      {ext(top, 3), ext(ones, 2), 1},        {ext(top | 1, 3), ext(top, 3), 1},
       {ext(top, -3), ext(top, 3, true), -1},
   };
   for (const auto& c : cases) {
@@ -452,8 +451,9 @@ TEST(ExtendedWide, portable_product_matches) {
 #if defined(__SIZEOF_INT128__)
   __extension__ using Unsigned128 = unsigned __int128;
   std::mt19937_64 random(12345);
-  const std::uint64_t special[] = {0, 1, 2, 0xFFFF'FFFFu, 0x1'0000'0000u, ones, ones - 1, top,
-                                   top | 1, 0xFFFF'FFFF'0000'0000u, 0x0000'0000'FFFF'FFFFu};
+  const std::uint64_t special[] = {
+      0,        1,   2,       0xFFFF'FFFFu,           0x1'0000'0000u,        ones,
+      ones - 1, top, top | 1, 0xFFFF'FFFF'0000'0000u, 0x0000'0000'FFFF'FFFFu};
   auto check = [](std::uint64_t a, std::uint64_t b) {
     const Unsigned128 full = static_cast<Unsigned128>(a) * b;
     const console::detail::Wide wide = console::detail::multiply_wide_portable(a, b);

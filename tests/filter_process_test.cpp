@@ -1,7 +1,7 @@
 // The built program between pipes, files and terminals: a process that feeds it readings and
 // waits for each answer, standard input given back where the program stopped reading, a reader
-// of standard output that goes away, a full disk, and a terminal that shows each page while the
-// piped input is still open.
+// of standard output that goes away, a full disk or a closed standard output, and a terminal
+// that shows each page while the piped input is still open.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -184,9 +184,10 @@ TEST(ClosedOutput, a_terminal_is_handed_back_before_the_end) {
   }
 }
 
-// Standard output on a full device, in every mode of the program: one German line on standard
-// error names the error, and the status is 1.
-TEST(FullDevice, every_mode_names_the_error_and_fails) {
+// Standard output on a full device, or closed from the start (`spulenlauf >&-`: the descriptor
+// is taken by the null device, which must not swallow the output), in every mode of the program:
+// one German line on standard error names the error, and the status is 1.
+TEST(RefusedOutput, every_mode_names_the_error_and_fails) {
   struct Case {
     std::vector<std::string> arguments;
     std::string input;
@@ -200,28 +201,43 @@ TEST(FullDevice, every_mode_names_the_error_and_fails) {
       {{"--table"}, ""},                  // the table
       {{"--at", "90", "-c", "750"}, ""},  // a search
   };
-  const std::string line =
-      "spulenlauf: Schreibfehler auf der Standardausgabe: Auf dem Ger\u00e4t ist kein "
-      "Speicherplatz mehr verf\u00fcgbar\n";
-  for (const Case& c : cases) {
-    std::string name = "spulenlauf";
-    for (const std::string& argument : c.arguments) name += " " + argument;
-    SCOPED_TRACE(name);
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    Pipe input;
-    Pipe errors;
-    write_all(input.write_end, c.input);
-    input.close_write();
-    const pid_t child = test_support::spawn(test_support::program_path(), c.arguments,
-                                            {input.read_end, full, errors.write_end});
-    ::close(full);
-    errors.close_write();
-    const std::string said = test_support::read_to_end(errors.read_end);
-    const std::optional<int> status = test_support::wait_within(child, 10s);
-    ASSERT_TRUE(status && WIFEXITED(*status)) << describe(status);
-    EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_EQ(said, line);
+  struct Output {
+    const char* name;
+    const char* device;  // opened as standard output; nullptr: standard output closed
+    std::string error;   // the error's words in the line
+  };
+  const Output outputs[] = {
+      {"a full device", "/dev/full",
+       "Auf dem Ger\u00e4t ist kein Speicherplatz mehr verf\u00fcgbar"},
+      {"closed", nullptr, "Die Standardausgabe ist nicht zum Schreiben ge\u00f6ffnet"},
+  };
+  for (const Output& output : outputs) {
+    SCOPED_TRACE(output.name);
+    const std::string line =
+        "spulenlauf: Schreibfehler auf der Standardausgabe: " + output.error + "\n";
+    for (const Case& c : cases) {
+      std::string name = "spulenlauf";
+      for (const std::string& argument : c.arguments) name += " " + argument;
+      SCOPED_TRACE(name);
+      int device = test_support::closed_stream;
+      if (output.device != nullptr) {
+        device = ::open(output.device, O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(device, 0);
+      }
+      Pipe input;
+      Pipe errors;
+      write_all(input.write_end, c.input);
+      input.close_write();
+      const pid_t child = test_support::spawn(test_support::program_path(), c.arguments,
+                                              {input.read_end, device, errors.write_end});
+      if (device >= 0) ::close(device);
+      errors.close_write();
+      const std::string said = test_support::read_to_end(errors.read_end);
+      const std::optional<int> status = test_support::wait_within(child, 10s);
+      ASSERT_TRUE(status && WIFEXITED(*status)) << describe(status);
+      EXPECT_EQ(WEXITSTATUS(*status), 1);
+      EXPECT_EQ(said, line);
+    }
   }
 }
 

@@ -165,13 +165,14 @@ TEST_F(InputRedirectedTest, end_of_input_raises_error_62) {
 
   EXPECT_EQ(run("100\r\n", false), 0);
   EXPECT_EQ(readings, (std::vector<float>{100.0f}));
-  EXPECT_EQ(system().stdout_bytes, prompt + "100\r\n" + prompt + "\r\n" + input_ended_report + "\r\n");
+  EXPECT_EQ(system().stdout_bytes,
+            prompt + "100\r\n" + prompt + "\r\n" + input_ended_report + "\r\n");
 }
 
 // On the console the report follows the end of the typed line, even when the cursor stood on an
 // earlier row of it.
 TEST_F(InputRedirectedTest, end_of_input_on_the_console) {
-  const std::string text(50, '5');  // rows 1 and 2
+  const std::string text(50, '5');         // rows 1 and 2
   EXPECT_EQ(run(text + "\x0B", true), 0);  // Ctrl+K: back to the start of the line
   EXPECT_EQ(rows(1, 5), (std::vector<std::string>{prompt + text.substr(0, 45), text.substr(45),
                                                   input_ended_report, "", ""}));
@@ -185,14 +186,18 @@ TEST_F(InputRedirectedTest, end_of_input_on_the_console) {
 // interrupted end follows behind them, and there is no pause prompt, since standard input is not
 // the console.
 TEST_F(InputRedirectedTest, break_byte_ends_the_program) {
+  // clang-format off
   EXPECT_EQ(run("12\x03" "0\r", false), 0);
+  // clang-format on
   EXPECT_EQ(console::current_error(), 0x800D);
   EXPECT_EQ(system().stdout_bytes, prompt + "*Unterbrochen*");
   EXPECT_EQ(display().cell_writes(), 0);
   EXPECT_EQ(system().pauses, 0);
   EXPECT_EQ(keyboard.waits(), 0);
 
+  // clang-format off
   EXPECT_EQ(run("12\x0B\x03" "0\r", true), 0);  // Ctrl+K first: the break goes to the line's end
+  // clang-format on
   EXPECT_EQ(console::current_error(), 0x800D);
   EXPECT_EQ(rows(1, 2), (std::vector<std::string>{prompt + "12*Unterbrochen*", ""}));
   EXPECT_TRUE(readings.empty());

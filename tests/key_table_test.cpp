@@ -28,38 +28,38 @@ std::string hex(std::uint8_t character, std::uint8_t scan) {
 // Every character code below 0x20 as the keyboard delivers it (0x00 is an extended key there).
 TEST(DecodeKey, control_codes) {
   const DecodedKey expected[0x20] = {
-      editing(0x03),     // 0x00 with scan 0: the break entry (Ctrl+Break)
-      character(0x01),   // Ctrl+A
-      editing(0x02),     // Ctrl+B word left
-      editing(0x03),     // Ctrl+C break
-      character(0x04),   // Ctrl+D
-      editing(0x05),     // Ctrl+E erase to end
-      editing(0x06),     // Ctrl+F word right
-      editing(0x07),     // Ctrl+G unassigned
-      editing(0x08),     // Backspace
-      editing(0x09),     // Tab
-      editing(0x0A),     // Ctrl+Enter no function
-      editing(0x0B),     // Ctrl+K start of line
-      editing(0x0C),     // Ctrl+L unassigned
-      editing(0x0D),     // Enter accept
-      editing(0x0E),     // Ctrl+N end of line
-      character(0x0F),   // Ctrl+O
-      character(0x10),   // Ctrl+P
-      character(0x11),   // Ctrl+Q
-      editing(0x12),     // Ctrl+R insert toggle
-      character(0x13),   // Ctrl+S
-      editing(0x14),     // Ctrl+T key line toggle
-      editing(0x15),     // Ctrl+U erase line
-      character(0x16),   // Ctrl+V
-      character(0x17),   // Ctrl+W
-      character(0x18),   // Ctrl+X
-      character(0x19),   // Ctrl+Y
-      character(0x1A),   // Ctrl+Z
-      editing(0x15),     // Esc erase line
-      editing(0x1C),     // Ctrl+\ right
-      editing(0x1D),     // Ctrl+] left
-      editing(0x1E),     // Ctrl+6 unassigned
-      editing(0x1F),     // Ctrl+- unassigned
+      editing(0x03),    // 0x00 with scan 0: the break entry (Ctrl+Break)
+      character(0x01),  // Ctrl+A
+      editing(0x02),    // Ctrl+B word left
+      editing(0x03),    // Ctrl+C break
+      character(0x04),  // Ctrl+D
+      editing(0x05),    // Ctrl+E erase to end
+      editing(0x06),    // Ctrl+F word right
+      editing(0x07),    // Ctrl+G unassigned
+      editing(0x08),    // Backspace
+      editing(0x09),    // Tab
+      editing(0x0A),    // Ctrl+Enter no function
+      editing(0x0B),    // Ctrl+K start of line
+      editing(0x0C),    // Ctrl+L unassigned
+      editing(0x0D),    // Enter accept
+      editing(0x0E),    // Ctrl+N end of line
+      character(0x0F),  // Ctrl+O
+      character(0x10),  // Ctrl+P
+      character(0x11),  // Ctrl+Q
+      editing(0x12),    // Ctrl+R insert toggle
+      character(0x13),  // Ctrl+S
+      editing(0x14),    // Ctrl+T key line toggle
+      editing(0x15),    // Ctrl+U erase line
+      character(0x16),  // Ctrl+V
+      character(0x17),  // Ctrl+W
+      character(0x18),  // Ctrl+X
+      character(0x19),  // Ctrl+Y
+      character(0x1A),  // Ctrl+Z
+      editing(0x15),    // Esc erase line
+      editing(0x1C),    // Ctrl+\ right
+      editing(0x1D),    // Ctrl+] left
+      editing(0x1E),    // Ctrl+6 unassigned
+      editing(0x1F),    // Ctrl+- unassigned
   };
   for (int code = 0; code < 0x20; ++code) {
     SCOPED_TRACE(hex(static_cast<std::uint8_t>(code), 0));
@@ -90,6 +90,7 @@ TEST(DecodeKey, extended_keys_by_scan_code) {
     std::uint8_t scan;
     DecodedKey expected;
   };
+  // clang-format off
   const Case cases[] = {
       {0x01, nothing},        {0x02, nothing},       // Esc and 1 carry no extended meaning
       {0x03, refusal},                               // Ctrl+2
@@ -129,6 +130,7 @@ TEST(DecodeKey, extended_keys_by_scan_code) {
       {0x87, refusal},        {0x8C, refusal},       // Shift/Ctrl/Alt with F11, F12
       {0x8D, nothing},        {0xFF, nothing},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(hex(0x00, c.scan));
     EXPECT_EQ(console::decode_key(0x00, c.scan, false), c.expected);
@@ -156,13 +158,13 @@ TEST(DecodeInputByte, bytes) {
   };
   const Case cases[] = {
       {0x00, character(0xFE)},  // NUL
-      {0x01, character(0x01)},  {0x03, editing(0x03)},  {0x08, editing(0x08)},
-      {0x09, editing(0x09)},    {0x0A, editing(0x0A)},  // line feed: no function
-      {0x0D, editing(0x0D)},                            // carriage return: accept
-      {0x1A, character(0x1A)},  {0x1B, editing(0x15)},  {0x1F, editing(0x1F)},
-      {0x20, character(0x20)},  {0x31, character(0x31)}, {0x7F, character(0x7F)},
-      {0x80, character(0x80)},  {0xE0, character(0xE0)}, {0xF0, character(0xF0)},
-      {0xFD, nothing},          {0xFE, character(0xFE)}, {0xFF, character(0xFF)},
+      {0x01, character(0x01)}, {0x03, editing(0x03)},   {0x08, editing(0x08)},
+      {0x09, editing(0x09)},   {0x0A, editing(0x0A)},  // line feed: no function
+      {0x0D, editing(0x0D)},                           // carriage return: accept
+      {0x1A, character(0x1A)}, {0x1B, editing(0x15)},   {0x1F, editing(0x1F)},
+      {0x20, character(0x20)}, {0x31, character(0x31)}, {0x7F, character(0x7F)},
+      {0x80, character(0x80)}, {0xE0, character(0xE0)}, {0xF0, character(0xF0)},
+      {0xFD, nothing},         {0xFE, character(0xFE)}, {0xFF, character(0xFF)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(hex(c.byte, 0));

@@ -29,16 +29,18 @@ constexpr int line_column = 36;  // the column of index 0 after the prompt on ro
 
 const std::string correct_input = "Korrigieren Sie die Eingabe";
 const std::string interrupted = "*Unterbrochen*";
-const std::string press_any_key = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+const std::string press_any_key =
+    "Beliebige Taste zum Fortsetzen dr\x81"
+    "cken";
 
 constexpr CursorLines normal_lines{7, 7};
 constexpr CursorLines insert_lines{4, 7};
 
 // What the screen shows while the editor waits for a key.
 struct Wait {
-  int row, column;       // the display's cursor position
-  bool visible;          // the cursor is shown
-  CursorLines lines;     // its shape
+  int row, column;    // the display's cursor position
+  bool visible;       // the cursor is shown
+  CursorLines lines;  // its shape
 };
 
 // The main routine of a test that runs the whole program: start_program takes a plain function.
@@ -114,7 +116,7 @@ class LineEditorTest : public ::testing::Test {
 
   platform::MemoryKeyboard keyboard;
   std::optional<test_support::TestScreen> devices;  // display and system, installed
-  std::vector<Wait> waits;  // the screen at every wait for a key
+  std::vector<Wait> waits;                          // the screen at every wait for a key
 };
 
 std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
@@ -149,16 +151,18 @@ TEST_F(LineEditorTest, retry_rows) {
     std::vector<std::string> rows;  // rows 1..6 afterwards
     int last_prompt_row;            // the row of the prompt that got the 7
   };
+  // clang-format off
   const Case cases[] = {
       {"1,5", {prompt + "1,5", "", correct_input, prompt + "7", "", ""}, 4},
       {"12 x", {prompt + "12 x", "", correct_input, prompt + "7", "", ""}, 4},
       {"abc", {prompt + "abc", "", correct_input, prompt + "7", "", ""}, 4},
       {"1{Ctrl+Z}", {prompt + "1\x1A", "", correct_input, prompt + "7", "", ""}, 4},
       {"1E39", {prompt + "1E39", "", "\x9A" "berlauf", correct_input, prompt + "7", ""}, 5},
-      {"40000%", {prompt + "40000%", "", "Unvertr\x84gliche Datentypen", correct_input, prompt + "7",
-                  ""},
+      {"40000%",
+       {prompt + "40000%", "", "Unvertr\x84gliche Datentypen", correct_input, prompt + "7", ""},
        5},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_line);
     start(1);
@@ -176,8 +180,8 @@ TEST_F(LineEditorTest, retries_without_limit) {
   std::string script;
   for (int i = 0; i < 10; ++i) script += "x{Enter}";
   EXPECT_EQ(bits(enter(script + "5{Enter}")), bits(5.0f));
-  EXPECT_EQ(rows(20, 24), (std::vector<std::string>{prompt + "x", "", correct_input, prompt + "5",
-                                                     ""}));
+  EXPECT_EQ(rows(20, 24),
+            (std::vector<std::string>{prompt + "x", "", correct_input, prompt + "5", ""}));
   EXPECT_EQ(print_row(), 24);
 }
 
@@ -200,6 +204,7 @@ TEST_F(LineEditorTest, editing_functions) {
     int bells;         // bells rung
     int column;        // print column at Enter, on row 1
   };
+  // clang-format off
   const Case cases[] = {
       // Overwrite mode: typing replaces, and the line grows only past its end.
       {"12345{Home}{Right}ab{Enter}", "1ab45", 0, line_column + 3},
@@ -269,6 +274,7 @@ TEST_F(LineEditorTest, editing_functions) {
       {"{Ctrl+A}{Ctrl+Z}{Ctrl+Backspace}\x80\xFE{Enter}", "\x01\x1A\x7F\x80\xFE", 0,
        line_column + 5},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     start(1);
@@ -287,8 +293,10 @@ TEST_F(LineEditorTest, editing_functions) {
 
 // The character 0xFF is written as the pair 0xFF 0xFF in echo mode, so it shows as its glyph.
 TEST_F(LineEditorTest, character_ff_shows_as_its_glyph) {
+  // clang-format off
   EXPECT_EQ(edit("1\xFF" "2{Left}{Left}{Ins}3{Enter}"), "13\xFF" "2");
   EXPECT_EQ(row_text(1), prompt + "13\xFF" "2");
+  // clang-format on
   EXPECT_EQ(print_column(), line_column + 2);
   EXPECT_FALSE(console::screen().pending_prefix);
 }
@@ -340,13 +348,13 @@ TEST_F(LineEditorTest, full_line_refuses_whole_blocks) {
     int bells;
   };
   const Case cases[] = {
-      {"2", full, 1},                                       // a typed character
-      {"{Right}", full, 1},                                 // Right at the end: a blank
-      {"{Home}{Ins}2", full, 1},                            // inserted into the middle
+      {"2", full, 1},                                            // a typed character
+      {"{Right}", full, 1},                                      // Right at the end: a blank
+      {"{Home}{Ins}2", full, 1},                                 // inserted into the middle
       {"{Home}{Tab}", std::string(8, ' ') + full.substr(8), 0},  // overwrite: Tab replaces
-      {"{Home}{Ins}{Tab}", full, 1},                        // insert: Tab refused whole
-      {"{Home}22", "22" + full.substr(2), 0},               // overwrite replaces
-      {"{Backspace}23", full.substr(0, 254) + "2", 1},      // one place left for one of them
+      {"{Home}{Ins}{Tab}", full, 1},                             // insert: Tab refused whole
+      {"{Home}22", "22" + full.substr(2), 0},                    // overwrite replaces
+      {"{Backspace}23", full.substr(0, 254) + "2", 1},           // one place left for one of them
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after_full);
@@ -357,8 +365,7 @@ TEST_F(LineEditorTest, full_line_refuses_whole_blocks) {
     // The line starts after the 35-byte prompt and ends on row 4: 35 + 255 = 3 x 80 + 50.
     std::string shown = prompt + c.line;
     EXPECT_EQ(rows(1, 4), (std::vector<std::string>{shown.substr(0, 80), shown.substr(80, 80),
-                                                    shown.substr(160, 80),
-                                                    shown.substr(240)}))
+                                                    shown.substr(160, 80), shown.substr(240)}))
         << dump();
   }
 }
@@ -453,8 +460,8 @@ TEST_F(LineEditorTest, line_scrolls_the_text_window_on_row_24) {
 TEST_F(LineEditorTest, enter_on_the_first_row_of_a_two_row_input) {
   const std::string text = std::string(49, '0') + "1";
   EXPECT_EQ(bits(enter(text + "{Home}{Enter}")), bits(1.0f));
-  EXPECT_EQ(rows(1, 3), (std::vector<std::string>{prompt + text.substr(0, 45), text.substr(45),
-                                                  ""}));
+  EXPECT_EQ(rows(1, 3),
+            (std::vector<std::string>{prompt + text.substr(0, 45), text.substr(45), ""}));
   EXPECT_EQ(print_row(), 2);
   EXPECT_EQ(print_column(), 1);
 }
@@ -486,6 +493,7 @@ TEST_F(LineEditorTest, wrapped_lines_redisplay_across_the_row_boundary) {
     int row, column;                // the print position at Enter
     std::vector<std::string> rows;  // rows 22..25 (start row 24) or 1..4 (start row 2)
   };
+  // clang-format off
   const Case cases[] = {
       // Del at index 0 shortens a two-row line to one row: its last cell on row 3 is blanked.
       {2, a44 + "bc{Home}{Del}{Enter}", a44.substr(1) + "bc", 2, line_column,
@@ -511,6 +519,7 @@ TEST_F(LineEditorTest, wrapped_lines_redisplay_across_the_row_boundary) {
       {24, a44 + "{Home}{Ins}bc{Enter}", "bc" + a44, 23, line_column + 2,
        {"", prompt + "bc" + a44.substr(0, 43), a44.substr(43), ""}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     start(c.start_row);
@@ -553,8 +562,9 @@ TEST_F(LineEditorTest, ctrl_t_draws_and_blanks_the_key_line_at_once) {
   std::vector<std::string> bottom;
   keyboard.on_wait = [&] { bottom.push_back(row_text(25)); };
   EXPECT_EQ(edit("1{Ctrl+T}2{Ctrl+T}3{Ctrl+T}{Enter}"), "123");
-  const std::string key_line = "1       2       3       4       5       6       7       8       "
-                               "9       10";
+  const std::string key_line =
+      "1       2       3       4       5       6       7       8       "
+      "9       10";
   ASSERT_EQ(bottom.size(), 7u);
   EXPECT_EQ(bottom[1], "");
   EXPECT_EQ(bottom[2], key_line);  // right after Ctrl+T
@@ -573,8 +583,8 @@ TEST_F(LineEditorTest, ctrl_t_draws_and_blanks_the_key_line_at_once) {
 
 TEST_F(LineEditorTest, break_keys_end_the_program_behind_the_typed_text) {
   struct Case {
-    const char* ahead;   // waiting in the keyboard buffer before the prompt
-    const char* script;  // typed at the waits, the last key at the pause prompt
+    const char* ahead;              // waiting in the keyboard buffer before the prompt
+    const char* script;             // typed at the waits, the last key at the pause prompt
     std::vector<std::string> rows;  // rows 1..3 afterwards
   };
   const Case cases[] = {
@@ -616,8 +626,8 @@ TEST_F(LineEditorTest, redirected_output_gets_the_accepted_line_once) {
   start(1, false);
   EXPECT_EQ(bits(enter("1{Left}{Ins}2{Enter}")), bits(21.0f));
   EXPECT_EQ(bits(enter("x{Enter}0{Enter}")), bits(0.0f));
-  EXPECT_EQ(devices->standard_output(), prompt + "21\r\n" + prompt + "x\r\n\r\n" + correct_input +
-                                     "\r\n" + prompt + "0\r\n");
+  EXPECT_EQ(devices->standard_output(),
+            prompt + "21\r\n" + prompt + "x\r\n\r\n" + correct_input + "\r\n" + prompt + "0\r\n");
   EXPECT_EQ(rows(1, 4), (std::vector<std::string>{"21", "x", "0", ""}));
   EXPECT_EQ(print_row(), 4);
   EXPECT_EQ(print_column(), 1);

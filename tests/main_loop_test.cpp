@@ -23,7 +23,9 @@ const std::string prompt = "Z\x84hlwerkstand eingeben: (0 = Ende) ";
 const std::string banner = "Spulenlaufanzeiger V1.1";
 const std::string footnote = "L-960 ist eine Betakassette mit E-300 Band bef\x81llt.";
 const std::string header = "       Laufzeit       Restzeit                          ";
-const std::string press_any_key = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+const std::string press_any_key =
+    "Beliebige Taste zum Fortsetzen dr\x81"
+    "cken";
 
 // A screen as the test expects it: the text of some rows (1-based); every other row blank.
 using Rows = std::vector<std::pair<int, std::string>>;
@@ -53,7 +55,8 @@ Snapshot snapshot(const platform::MemoryDisplay& display) {
 void expect_rows(const Snapshot& s, const Rows& rows) {
   std::array<std::string, 25> expected;
   expected.fill(std::string(80, ' '));
-  for (const auto& [row, text] : rows) expected[static_cast<std::size_t>(row - 1)] = test_support::whole_row(text);
+  for (const auto& [row, text] : rows)
+    expected[static_cast<std::size_t>(row - 1)] = test_support::whole_row(text);
   for (std::size_t i = 0; i < 25; ++i) {
     EXPECT_EQ(s.rows[i], expected[i]) << "row " << i + 1 << "\n" << s.dump;
   }
@@ -64,7 +67,8 @@ void expect_attributes(const Snapshot& s, int row, int first, int last, std::uin
   for (int column = first; column <= last; ++column) {
     EXPECT_EQ(s.attributes[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)],
               attribute)
-        << "row " << row << " column " << column << "\n" << s.dump;
+        << "row " << row << " column " << column << "\n"
+        << s.dump;
   }
 }
 
@@ -203,10 +207,12 @@ TEST(CalculatorScreen, pages_by_reading) {
 TEST(CalculatorScreen, revolution_count_overflow_reports_below_the_header) {
   const Session r = run("30000{Enter}x");
   EXPECT_EQ(r.exit_code, 0);
+  // clang-format off
   expect_rows(r.end, {{1, "Z\x84hlwerkstand: 30000 "},
                       {2, header},
                       {4, "\x9A" "berlauf in Modul LORK     an Adresse 0001:0020"},
                       {6, press_any_key}});
+  // clang-format on
   expect_attributes(r.end, 2, 1, 56, 0x70);
   // After the key the cursor stands on the next row.
   EXPECT_EQ(r.end.cursor_row, 7);
@@ -216,10 +222,12 @@ TEST(CalculatorScreen, revolution_count_overflow_reports_below_the_header) {
 TEST(CalculatorScreen, scaling_overflow_reports_below_the_unchanged_prompt_line) {
   const Session r = run("3.2E+38{Enter}x");
   EXPECT_EQ(r.exit_code, 0);
+  // clang-format off
   expect_rows(r.end, {{1, banner},
                       {3, prompt + "3.2E+38"},
                       {5, "\x9A" "berlauf in Modul LORK     an Adresse 0001:0010"},
                       {7, press_any_key}});
+  // clang-format on
 }
 
 TEST(CalculatorScreen, lines_that_read_as_zero_end_the_program) {
@@ -239,8 +247,8 @@ TEST(CalculatorScreen, key_line_is_drawn_again_with_every_page) {
   EXPECT_EQ(r.exit_code, 0);
   // Waits: Ctrl+T, 1, 0, 0, Enter | 2, 0, 0, 0, Enter | 0, Enter.
   ASSERT_EQ(r.waits.size(), 12u);
-  EXPECT_EQ(r.waits[1].rows[24], key_line) << r.waits[1].dump;   // drawn at once
-  EXPECT_EQ(r.waits[5].rows[24], key_line) << r.waits[5].dump;   // the page for 100
+  EXPECT_EQ(r.waits[1].rows[24], key_line) << r.waits[1].dump;  // drawn at once
+  EXPECT_EQ(r.waits[5].rows[24], key_line) << r.waits[5].dump;  // the page for 100
   expect_rows(r.waits[10], {{1, "Z\x84hlwerkstand: 2000 "},
                             {2, header},
                             {3, "L-960 347.9 min      -97.9 min"},
@@ -252,10 +260,9 @@ TEST(CalculatorScreen, key_line_is_drawn_again_with_every_page) {
 TEST(CalculatorScreen, a_retry_keeps_the_old_line_and_asks_again) {
   const Session r = run("1,5{Enter}0{Enter}");
   EXPECT_EQ(r.exit_code, 0);
-  expect_rows(r.end, {{1, banner},
-                      {3, prompt + "1,5"},
-                      {5, "Korrigieren Sie die Eingabe"},
-                      {6, prompt + "0"}});
+  expect_rows(
+      r.end,
+      {{1, banner}, {3, prompt + "1,5"}, {5, "Korrigieren Sie die Eingabe"}, {6, prompt + "0"}});
 }
 
 }  // namespace

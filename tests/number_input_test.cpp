@@ -394,9 +394,8 @@ TEST(NumberInputErrors, reach_the_error_handler) {
   for (const std::string_view line : {"1E39", "40000%"}) {
     SCOPED_TRACE(line);
     std::uint8_t caught = 0;
-    const bool completed =
-        console::with_error_handler([&] { console::parse_number(line, 0); },
-                                    [&](std::uint8_t number) { caught = number; });
+    const bool completed = console::with_error_handler(
+        [&] { console::parse_number(line, 0); }, [&](std::uint8_t number) { caught = number; });
     EXPECT_FALSE(completed);
     EXPECT_EQ(caught, line == "1E39" ? 6 : 13);
   }
@@ -513,8 +512,8 @@ TEST(NumberInputReference, scaling_in_sixty_four_bits) {
     const exact::Scaled want = exact::scale_decimal(m, e);
     if (got.significand != want.significand || got.exponent != want.exponent || got.negative) {
       ADD_FAILURE() << m << "E" << e << ": got 0x" << std::hex << got.significand << std::dec
-                    << " exponent " << got.exponent << ", want 0x" << std::hex
-                    << want.significand << std::dec << " exponent " << want.exponent;
+                    << " exponent " << got.exponent << ", want 0x" << std::hex << want.significand
+                    << std::dec << " exponent " << want.exponent;
       break;
     }
   }
@@ -556,13 +555,26 @@ std::string random_decimal(std::mt19937_64& random) {
     if (pick(16) != 0) text += std::to_string(exponent);
   }
   switch (pick(16)) {
-    case 0: text += '%'; break;
-    case 1: text += '&'; break;
-    case 2: text += '#'; break;
-    case 3: text += '!'; break;
-    case 4: text += " x"; break;
-    case 5: text += ".5"; break;
-    default: break;
+    case 0:
+      text += '%';
+      break;
+    case 1:
+      text += '&';
+      break;
+    case 2:
+      text += '#';
+      break;
+    case 3:
+      text += '!';
+      break;
+    case 4:
+      text += " x";
+      break;
+    case 5:
+      text += ".5";
+      break;
+    default:
+      break;
   }
   return text;
 }
@@ -616,8 +628,9 @@ TEST(NumberInputReference, short_inputs_round_to_nearest) {
 
 // Inputs near the binary32 and binary64 edges, digit by digit.
 TEST(NumberInputReference, near_the_edges) {
-  const std::string_view stems[] = {"3.40282346", "3.40282357", "1.17549435", "1.40129846",
-                                    "7.00649232", "1.79769313486231580", "2.4703282292062327"};
+  const std::string_view stems[] = {"3.40282346",        "3.40282357", "1.17549435",
+                                    "1.40129846",        "7.00649232", "1.79769313486231580",
+                                    "2.4703282292062327"};
   const std::string_view exponents[] = {"E38", "E-38", "E-45", "E-46", "E308", "E-324"};
   for (const auto stem : stems) {
     for (const auto exponent : exponents) {

@@ -42,7 +42,6 @@ std::string repeat(char c, int count) { return std::string(static_cast<std::size
 
 float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
-
 std::string digits_of(const DecimalForm& form) {
   std::string digits;
   for (int i = 0; i < form.count; ++i)
@@ -79,10 +78,10 @@ void multiply_digits(std::vector<std::uint8_t>& digits, std::uint64_t factor) {
 }
 
 struct ReferenceDecimal {
-  std::string digits;   // "0" for zero
+  std::string digits;  // "0" for zero
   int exponent = 0;
   bool negative = false;
-  std::string tail;     // the digits dropped by the rounding to 16 digits ("" when none)
+  std::string tail;  // the digits dropped by the rounding to 16 digits ("" when none)
 };
 
 ReferenceDecimal reference_decimal(float value) {
@@ -641,9 +640,8 @@ TEST(NumberOutputPicture, picture_longer_than_its_buffer_raises_error_5) {
                        repeat('-', static_cast<int>(console::max_picture_length) - 1));
   console::print_number(1.0f, Ending::stay);
   EXPECT_EQ(t.display.cell(1, 1).character, '1');
-  const auto error = error_of([] {
-    console::set_picture(repeat('-', static_cast<int>(console::max_picture_length) + 1));
-  });
+  const auto error = error_of(
+      [] { console::set_picture(repeat('-', static_cast<int>(console::max_picture_length) + 1)); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, 5);
   EXPECT_EQ(error->site, ErrorSite::picture_too_long);

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -95,7 +95,8 @@ TEST(PosixSystemConsole, only_terminals_are_the_console) {
 TEST(PosixSystemInput, reads_byte_by_byte_then_end_of_input) {
   Pipe pipe;
   const std::string typed = "100\r\n\x84\xFF";
-  ASSERT_EQ(static_cast<ssize_t>(typed.size()), ::write(pipe.write_end, typed.data(), typed.size()));
+  ASSERT_EQ(static_cast<ssize_t>(typed.size()),
+            ::write(pipe.write_end, typed.data(), typed.size()));
   pipe.close_write();
   PosixSystem system(pipe.read_end, STDOUT_FILENO);
   for (char expected : typed) {

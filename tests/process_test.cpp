@@ -84,6 +84,7 @@ struct CommandLineCase {
 };
 
 const std::vector<CommandLineCase>& command_line_cases() {
+  // clang-format off
   static const std::vector<CommandLineCase> cases = {
       {{"--help"}, 0, Stream::output, app::help_text()},
       {{"-h"}, 0, Stream::output, app::help_text()},
@@ -95,6 +96,7 @@ const std::vector<CommandLineCase>& command_line_cases() {
        app::usage_error_text(
            app::parse_command_line(std::vector<std::string_view>{"--table", "100"}))},
   };
+  // clang-format on
   return cases;
 }
 

@@ -55,10 +55,10 @@ class StubKeyboard final : public platform::Keyboard {
 
   void type(std::uint8_t character, std::uint8_t scan = 0) { keys.push_back({character, scan}); }
 
-  std::deque<Keystroke> keys;           // waiting in the buffer
-  std::vector<Keystroke> taken;         // taken out by poll_key
-  std::vector<std::string> log;         // calls: "poll", "wait", "discard"
-  std::function<void()> on_wait;        // types the key a waiting user presses
+  std::deque<Keystroke> keys;     // waiting in the buffer
+  std::vector<Keystroke> taken;   // taken out by poll_key
+  std::vector<std::string> log;   // calls: "poll", "wait", "discard"
+  std::function<void()> on_wait;  // types the key a waiting user presses
 };
 
 // The main routine of a test: start_program takes a plain function, so the test's body is held
@@ -111,7 +111,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   void expect_blank_from(int first_row) const {
-    for (int row = first_row; row <= display.rows(); ++row) EXPECT_EQ("", row_text(row)) << "row " << row;
+    for (int row = first_row; row <= display.rows(); ++row)
+      EXPECT_EQ("", row_text(row)) << "row " << row;
   }
 
   CursorLines start_lines_;  // the cursor shape the display starts with
@@ -120,7 +121,9 @@ class ProgramTest : public ::testing::Test {
   StubKeyboard keyboard;
 };
 
-const std::string prompt_text = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+const std::string prompt_text =
+    "Beliebige Taste zum Fortsetzen dr\x81"
+    "cken";
 
 std::string report_line(const std::string& message, const std::string& location) {
   return message + " in Modul LORK     an Adresse " + location;
@@ -242,8 +245,8 @@ TEST_F(ProgramTest, error_end_reports_and_pauses_only_on_the_console) {
     std::string report;  // the report line
     bool pause;          // the pause prompt follows
   };
-  const std::string overflow = report_line("\x9A" "berlauf", "0001:0010");
   // clang-format off
+  const std::string overflow = report_line("\x9A" "berlauf", "0001:0010");
   const Case cases[] = {
       {"overflow on the console", 6, ErrorSite::scale_reading, true, true, overflow, true},
       {"overflow, output redirected", 6, ErrorSite::scale_reading, true, false, overflow, false},
@@ -296,7 +299,9 @@ TEST_F(ProgramTest, error_end_reports_and_pauses_only_on_the_console) {
 
 TEST_F(ProgramTest, error_report_cells_are_light_grey_on_black) {
   run([] { console::raise_error(6, ErrorSite::scale_reading); });
+  // clang-format off
   const std::string report = report_line("\x9A" "berlauf", "0001:0010");
+  // clang-format on
   EXPECT_EQ(report, row_text(2));
   for (int column = 1; column <= static_cast<int>(report.size()); ++column)
     EXPECT_EQ(0x07, display.cell(2, column).attribute) << "column " << column;
@@ -355,9 +360,9 @@ TEST_F(ProgramTest, interrupted_end_with_output_redirected_writes_no_line_break)
 TEST_F(ProgramTest, the_handler_in_force_takes_the_error_and_the_program_goes_on) {
   std::vector<int> handled;
   const int code = run([&] {
-    const bool completed = console::with_error_handler(
-        [] { console::raise_error(6, ErrorSite::single_overflow); },
-        [&](std::uint8_t number) { handled.push_back(number); });
+    const bool completed =
+        console::with_error_handler([] { console::raise_error(6, ErrorSite::single_overflow); },
+                                    [&](std::uint8_t number) { handled.push_back(number); });
     EXPECT_FALSE(completed);
     console::with_error_handler([] { console::raise_error(13, ErrorSite::suffix_integer); },
                                 [&](std::uint8_t number) { handled.push_back(number); });
@@ -500,7 +505,9 @@ TEST_F(ProgramTest, error_report_starts_below_a_line_that_stayed_open) {
     console::raise_error(6, ErrorSite::revolution_count);
   });
   EXPECT_EQ("Z\x84hlwerkstand? 30000", row_text(1));
+  // clang-format off
   EXPECT_EQ(report_line("\x9A" "berlauf", "0001:0020"), row_text(2));
+  // clang-format on
   EXPECT_EQ("", row_text(3));
   EXPECT_EQ(prompt_text, row_text(4));
 }

@@ -357,7 +357,8 @@ TEST_F(SettingsFiles, failed_write_leaves_the_old_file) {
 
 // The write itself fails half-way (a file size limit, which binds root too, makes the system
 // refuse the bytes beyond it): the old file keeps its text. Run in a child process, so that the
-// limit binds nothing else.
+// limit binds nothing else. The child keeps SIGXFSZ's default action, which ends a process at
+// the refused write: the save must hold it off itself, and set it back afterwards.
 TEST_F(SettingsFiles, write_failing_half_way_leaves_the_old_file) {
   const fs::path file = directory / "spulenlauf.conf";
   const std::string old_text = "ratio = 1.2\n";
@@ -368,14 +369,16 @@ TEST_F(SettingsFiles, write_failing_half_way_leaves_the_old_file) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(channel[0]);
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{8, 8};
     setrlimit(RLIMIT_FSIZE, &limit);
     const std::string message = settings_error([&] {
       cli::save_settings(file, Settings{1.3f, 20.0f});
     });
     [[maybe_unused]] const ssize_t wrote = write(channel[1], message.data(), message.size());
-    _exit(0);
+    struct sigaction after = {};
+    sigaction(SIGXFSZ, nullptr, &after);
+    _exit(after.sa_handler == SIG_DFL ? 0 : 3);
   }
   close(channel[1]);
   std::string message;
@@ -386,6 +389,8 @@ TEST_F(SettingsFiles, write_failing_half_way_leaves_the_old_file) {
   close(channel[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "SIGXFSZ's action was not set back";
   EXPECT_EQ(message, file.string() +
                          ": kann nicht geschrieben werden (Datei zu groß); die Datei ist "
                          "unverändert");

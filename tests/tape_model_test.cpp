@@ -142,8 +142,8 @@ TEST(TapeModelWorkedExamples, whole_model) {
 TEST(TapeModelMinutes, remaining_from_the_extended_quotient) {
   const float wound = decimal("18695.0254");
   const float run = calculator::minutes_run(wound);
-  const console::Extended difference = console::subtract(console::Extended::from_float(65.0f),
-                                                         console::Extended::from_float(run));
+  const console::Extended difference =
+      console::subtract(console::Extended::from_float(65.0f), console::Extended::from_float(run));
   const float from_rounded = console::to_float(difference).value;
   EXPECT_EQ(bits_of(calculator::minutes_remaining(65.0f, wound)), bits_of(decimal("48.3644524")));
   EXPECT_NE(bits_of(from_rounded), bits_of(decimal("48.3644524")));
@@ -387,8 +387,8 @@ TEST_F(TapeModelKeptLengths, equal_the_turn_by_turn_winding_for_every_count) {
     const char* name;
     const std::vector<int>& counts;
   };
-  const Order orders[] = {{"ascending", ascending}, {"descending", descending},
-                          {"shuffled", shuffled}};
+  const Order orders[] = {
+      {"ascending", ascending}, {"descending", descending}, {"shuffled", shuffled}};
 
   for (const WindingGroup& group : calculator::winding_groups) {
     SCOPED_TRACE("group " + std::to_string(group.number));
@@ -431,9 +431,9 @@ TEST_F(TapeModelKeptLengths, a_page_winds_only_turns_not_kept) {
     int kept_five;
   };
   const Case cases[] = {
-      {one, 0.4f, 0, 0},         {one, -5.5f, 0, 0},    {one, 110.0f, 110, 0},
-      {one, 50.0f, 110, 0},      {one, 110.0f, 110, 0}, {one, 258.5f, 258, 0},
-      {five, 1.0f, 258, 1},      {five, 2.0f, 258, 2},  {five, 32767.498046875f, 258, 32767},
+      {one, 0.4f, 0, 0},           {one, -5.5f, 0, 0},        {one, 110.0f, 110, 0},
+      {one, 50.0f, 110, 0},        {one, 110.0f, 110, 0},     {one, 258.5f, 258, 0},
+      {five, 1.0f, 258, 1},        {five, 2.0f, 258, 2},      {five, 32767.498046875f, 258, 32767},
       {five, 2200.0f, 258, 32767}, {one, 111.0f, 258, 32767},
   };
   for (const auto& c : cases) {
@@ -518,8 +518,8 @@ TEST(TapeModelWinding, matches_long_double_winding) {
           bits_of(calculator::minutes_run(model)) != bits_of(minutes.run) ||
           bits_of(calculator::minutes_remaining(250.0f, model)) != bits_of(minutes.remaining)) {
         ++failures;
-        ADD_FAILURE() << "group " << int{group.number} << ", " << count << " turns: "
-                      << bits_of(model) << " against " << bits_of(wound);
+        ADD_FAILURE() << "group " << int{group.number} << ", " << count
+                      << " turns: " << bits_of(model) << " against " << bits_of(wound);
       }
     }
   }

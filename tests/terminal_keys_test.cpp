@@ -185,6 +185,7 @@ TEST(TerminalKeys, keypad_and_coded_keys) {
 }
 
 TEST(TerminalKeys, alt_with_a_key) {
+  // clang-format off
   const Case cases[] = {
       {"Alt+a", "\x1b" "a", {{0, 0x1E}}},
       {"Alt+Shift+A", "\x1b" "A", {{0, 0x1E}}},
@@ -211,6 +212,7 @@ TEST(TerminalKeys, alt_with_a_key) {
       {"Esc, then Ctrl+U", "\x1b\x15", {esc, {0x15, 0x16}}},
       {"Alt with a non-ASCII character is dropped", "\x1b\xC3\xA4x", {x_key}},
   };
+  // clang-format on
   check(std::begin(cases), std::end(cases));
 }
 
@@ -277,6 +279,7 @@ TEST(TerminalKeys, utf8_characters_become_code_page_437) {
 }
 
 TEST(TerminalKeys, unknown_sequences_are_swallowed_whole) {
+  // clang-format off
   const Case cases[] = {
       {"device attributes reply", "\x1b[?1;2cx", {x_key}},
       {"mode report", "\x1b[?2026;2$yx", {x_key}},
@@ -293,6 +296,7 @@ TEST(TerminalKeys, unknown_sequences_are_swallowed_whole) {
       {"sequence broken off by a control byte", "\x1b[1\rx", {{0x0D, 0x1C}, x_key}},
       {"endless parameters", "\x1b[" + std::string(40, '1') + "x", {x_key}},
   };
+  // clang-format on
   check(std::begin(cases), std::end(cases));
 }
 
@@ -310,6 +314,7 @@ struct TimedCase {
 };
 
 TEST(TerminalKeys, lone_esc_and_split_sequences) {
+  // clang-format off
   const TimedCase cases[] = {
       {"lone Esc before the wait is over", {{0, "\x1b"}, {29, ""}}, {}},
       {"lone Esc once the wait is over", {{0, "\x1b"}, {30, ""}}, {esc}},
@@ -332,6 +337,7 @@ TEST(TerminalKeys, lone_esc_and_split_sequences) {
       {"UTF-8 split across reads", {{0, "\xC3"}, {5, "\xA4"}}, {{0x84, 0}}},
       {"UTF-8 cut off by the wait is dropped", {{0, "\xC3"}, {30, ""}, {40, "x"}}, {x_key}},
   };
+  // clang-format on
   for (const TimedCase& c : cases) {
     SCOPED_TRACE(c.name);
     KeyDecoder decoder;

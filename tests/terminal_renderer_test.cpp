@@ -35,14 +35,14 @@ class Emulator {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     static const VTermScreenCallbacks callbacks = {
-        nullptr,          // damage
-        nullptr,          // moverect
-        nullptr,          // movecursor
-        on_termprop,      // settermprop
-        on_bell,          // bell
-        nullptr,          // resize
-        on_pushline,      // sb_pushline
-        nullptr,          // sb_popline
+        nullptr,      // damage
+        nullptr,      // moverect
+        nullptr,      // movecursor
+        on_termprop,  // settermprop
+        on_bell,      // bell
+        nullptr,      // resize
+        on_pushline,  // sb_pushline
+        nullptr,      // sb_popline
     };
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_screen_reset(screen_, 1);
@@ -127,12 +127,14 @@ constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 struct Rgb {
   int red, green, blue;
 };
+// clang-format off
 constexpr Rgb vga[16] = {
     {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
     {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
     {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
     {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
 };
+// clang-format on
 
 // The 256-colour palette entries 16-255: the 6x6x6 cube, then the grey ramp.
 Rgb palette_256(int index) {
@@ -177,8 +179,8 @@ std::string expected_colour(ColourTier tier, int pc_colour) {
   char buffer[48];
   switch (tier) {
     case ColourTier::true_colour:
-      std::snprintf(buffer, sizeof buffer, "rgb %d,%d,%d", vga[pc_colour].red,
-                    vga[pc_colour].green, vga[pc_colour].blue);
+      std::snprintf(buffer, sizeof buffer, "rgb %d,%d,%d", vga[pc_colour].red, vga[pc_colour].green,
+                    vga[pc_colour].blue);
       return buffer;
     case ColourTier::palette_256:
       std::snprintf(buffer, sizeof buffer, "index %d", nearest_256(pc_colour));
@@ -193,7 +195,9 @@ std::string expected_colour(ColourTier tier, int pc_colour) {
   return "?";
 }
 
-int brightness(int colour) { return 3 * vga[colour].red + 6 * vga[colour].green + vga[colour].blue; }
+int brightness(int colour) {
+  return 3 * vga[colour].red + 6 * vga[colour].green + vga[colour].blue;
+}
 
 // Compares the emulator's screen with the part of the model that fits it.
 void expect_shows(const Emulator& e, const ScreenModel& model, ColourTier tier, int rows,
@@ -205,26 +209,25 @@ void expect_shows(const Emulator& e, const ScreenModel& model, ColourTier tier, 
       const VTermScreenCell got = e.cell(row, column);
       const int fg = want.attribute & 0x0F;
       const int bg = (want.attribute >> 4) & 0x07;
-      const bool ok = e.character(row, column) == platform::cp437_to_unicode(want.character) &&
-                      colour_text(got.fg) == expected_colour(tier, fg) &&
-                      colour_text(got.bg) == expected_colour(tier, bg) &&
-                      (got.attrs.blink != 0) == ((want.attribute & 0x80) != 0) &&
-                      (got.attrs.reverse != 0) ==
-                          (tier == ColourTier::none && brightness(bg) > brightness(fg));
+      const bool ok =
+          e.character(row, column) == platform::cp437_to_unicode(want.character) &&
+          colour_text(got.fg) == expected_colour(tier, fg) &&
+          colour_text(got.bg) == expected_colour(tier, bg) &&
+          (got.attrs.blink != 0) == ((want.attribute & 0x80) != 0) &&
+          (got.attrs.reverse != 0) == (tier == ColourTier::none && brightness(bg) > brightness(fg));
       if (!ok && ++mismatches <= 5) {
         ADD_FAILURE() << "cell " << row << "," << column << ": char 0x" << std::hex
                       << int{want.character} << " attr 0x" << int{want.attribute} << std::dec
                       << " shows U+" << std::hex << static_cast<std::uint32_t>(got.chars[0])
-                      << std::dec << " fg " << colour_text(got.fg) << " bg "
-                      << colour_text(got.bg) << " blink " << got.attrs.blink << " reverse "
-                      << got.attrs.reverse;
+                      << std::dec << " fg " << colour_text(got.fg) << " bg " << colour_text(got.bg)
+                      << " blink " << got.attrs.blink << " reverse " << got.attrs.reverse;
       }
     }
   }
   EXPECT_EQ(mismatches, 0);
 }
 
-// --- Models ----------------------------------------------------------------------------------------
+// --- Models --------------------------------------------------------------------------------------
 
 ScreenModel blank_model() {
   ScreenModel m(80, 25);
@@ -234,8 +237,7 @@ ScreenModel blank_model() {
 
 void put_text(ScreenModel& m, int row, int column, std::string_view text, std::uint8_t attribute) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    m.at(row, column + static_cast<int>(i)) =
-        Cell{static_cast<std::uint8_t>(text[i]), attribute};
+    m.at(row, column + static_cast<int>(i)) = Cell{static_cast<std::uint8_t>(text[i]), attribute};
   }
 }
 
@@ -245,8 +247,8 @@ ScreenModel dense_model() {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const int i = (row - 1) * 80 + (column - 1);
-      m.at(row, column) = Cell{static_cast<std::uint8_t>(i & 0xFF),
-                               static_cast<std::uint8_t>((i / 3 * 37) & 0xFF)};
+      m.at(row, column) =
+          Cell{static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>((i / 3 * 37) & 0xFF)};
     }
   }
   return m;
@@ -295,10 +297,14 @@ constexpr ColourTier all_tiers[] = {ColourTier::true_colour, ColourTier::palette
 
 const char* tier_name(ColourTier tier) {
   switch (tier) {
-    case ColourTier::true_colour: return "true colour";
-    case ColourTier::palette_256: return "256 colours";
-    case ColourTier::ansi_16: return "16 colours";
-    case ColourTier::none: return "no colour";
+    case ColourTier::true_colour:
+      return "true colour";
+    case ColourTier::palette_256:
+      return "256 colours";
+    case ColourTier::ansi_16:
+      return "16 colours";
+    case ColourTier::none:
+      return "no colour";
   }
   return "?";
 }
@@ -583,8 +589,8 @@ TEST(TerminalRenderer, nothing_changed_sends_nothing) {
 TEST(TerminalRenderer, first_frame_layout) {
   TerminalRenderer r(options(ColourTier::ansi_16), {30, 90});
   const std::string bytes = r.frame(blank_model());
-  const std::string start = "\x1b[?2026h\x1b[?25l\x1b[0m\x1b[r\x1b[?7l\x1b[30;1H" +
-                            std::string(30, '\n');
+  const std::string start =
+      "\x1b[?2026h\x1b[?25l\x1b[0m\x1b[r\x1b[?7l\x1b[30;1H" + std::string(30, '\n');
   EXPECT_EQ(bytes.substr(0, start.size()), start);
   EXPECT_EQ(bytes.substr(bytes.size() - 8), "\x1b[?2026l");
   // Every row of the model starts with an absolute position.
@@ -680,7 +686,9 @@ TEST(TerminalRenderer, byte_budgets) {
   std::printf("bytes: start %zu, one typed character %zu, next result page %zu\n", start.size(),
               typed.size(), page.size());
   EXPECT_LE(start.size(), 2300u);
+  // clang-format off
   EXPECT_EQ(typed, "\x1b[?2026h" "1" "\x1b[?2026l");
+  // clang-format on
   EXPECT_LE(page.size(), 400u);
   // In true colour the SGR caching keeps the start within a few hundred bytes more.
   TerminalRenderer rt(options(ColourTier::true_colour), {25, 80});

@@ -37,10 +37,10 @@ using platform::TerminalKeyboard;
 using platform::TerminalRenderer;
 using platform::TerminalSession;
 
+using test_support::describe;
 using test_support::output_until_exit;
 using test_support::Pty;
 using test_support::same_modes;
-using test_support::describe;
 
 // The keystrokes that arrive within `ms`, taken without waiting.
 std::vector<Keystroke> keys_within(TerminalKeyboard& keyboard, std::size_t wanted, int ms = 1000) {
@@ -126,10 +126,9 @@ TEST(TerminalSession, raw_mode_for_the_run_and_the_saved_modes_at_the_end) {
       int index;
     };
     const Special disabled[] = {
-        {"VQUIT", VQUIT},     {"VSUSP", VSUSP},       {"VSTART", VSTART},
-        {"VSTOP", VSTOP},     {"VLNEXT", VLNEXT},     {"VDISCARD", VDISCARD},
-        {"VWERASE", VWERASE}, {"VREPRINT", VREPRINT}, {"VKILL", VKILL},
-        {"VERASE", VERASE},
+        {"VQUIT", VQUIT},   {"VSUSP", VSUSP},       {"VSTART", VSTART},   {"VSTOP", VSTOP},
+        {"VLNEXT", VLNEXT}, {"VDISCARD", VDISCARD}, {"VWERASE", VWERASE}, {"VREPRINT", VREPRINT},
+        {"VKILL", VKILL},   {"VERASE", VERASE},
     };
     for (const Special& s : disabled) {
       SCOPED_TRACE(s.name);
@@ -295,7 +294,16 @@ TEST(TerminalSession, normal_end_leaves_the_cursor_where_the_shell_continues) {
 
 // --- Ends that take the process with them: run in a child --------------------------------------
 
-enum class Ending { sigterm, sighup, sigquit, sigint_checking_on, crash, abort_call, exception, exit_call };
+enum class Ending {
+  sigterm,
+  sighup,
+  sigquit,
+  sigint_checking_on,
+  crash,
+  abort_call,
+  exception,
+  exit_call
+};
 
 struct EndCase {
   const char* name;
@@ -314,9 +322,15 @@ void mark_hook() noexcept {
 
 [[noreturn]] void end_child(Ending ending, int slave) {
   switch (ending) {
-    case Ending::sigterm: ::raise(SIGTERM); break;
-    case Ending::sighup: ::raise(SIGHUP); break;
-    case Ending::sigquit: ::raise(SIGQUIT); break;
+    case Ending::sigterm:
+      ::raise(SIGTERM);
+      break;
+    case Ending::sighup:
+      ::raise(SIGHUP);
+      break;
+    case Ending::sigquit:
+      ::raise(SIGQUIT);
+      break;
     case Ending::sigint_checking_on: {
       termios t{};
       tcgetattr(slave, &t);
@@ -325,14 +339,18 @@ void mark_hook() noexcept {
       ::raise(SIGINT);
       break;
     }
-    case Ending::crash: ::raise(SIGSEGV); break;
-    case Ending::abort_call: std::abort();
+    case Ending::crash:
+      ::raise(SIGSEGV);
+      break;
+    case Ending::abort_call:
+      std::abort();
     case Ending::exception:
       // An exception that leaves a thread's function reaches std::terminate, as one that leaves
       // main does (the test framework would catch it in the test body).
       std::thread([] { throw std::runtime_error("uncaught"); }).join();
       break;
-    case Ending::exit_call: std::exit(3);
+    case Ending::exit_call:
+      std::exit(3);
   }
   ::_exit(99);  // the signal did not end the child
 }
@@ -382,7 +400,8 @@ TEST(TerminalSession, every_end_hands_the_terminal_back) {
     // (The terminal's output processing, which the session keeps, turns LF into CR LF.)
     const std::string end = TerminalRenderer::restore_sequence(true) + "\x1b[14;36H\r\r\n";
     const std::size_t at = out.find(end);
-    ASSERT_NE(at, std::string::npos) << testing::PrintToString(out.substr(out.size() - std::min<std::size_t>(out.size(), 80)));
+    ASSERT_NE(at, std::string::npos)
+        << testing::PrintToString(out.substr(out.size() - std::min<std::size_t>(out.size(), 80)));
     EXPECT_GT(at, out.find("12"));
     EXPECT_TRUE(same_modes(pty.modes(), before));
   }

@@ -36,8 +36,6 @@ using test_support::visible;
 // `count` copies of `c`.
 std::string repeat(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
 
-
-
 // Fills every cell of rows 1..25 with a marker character and attribute, so that a test sees
 // which cells were written.
 void mark_screen(platform::MemoryDisplay& display, std::uint8_t character = '.',
@@ -79,8 +77,8 @@ TEST(TextScreenWriting, line_full_state_and_the_next_item) {
   struct Case {
     const char* name;
     std::function<void()> item;
-    int row, column;     // the print position afterwards
-    std::string row2;    // what row 2 shows
+    int row, column;   // the print position afterwards
+    std::string row2;  // what row 2 shows
   };
   // clang-format off
   const Case cases[] = {
@@ -120,9 +118,9 @@ TEST(TextScreenWriting, glyphs_take_the_current_attribute_and_umlauts_are_glyphs
 
 TEST(TextScreenFitRule, item_starts_where_the_rule_puts_it) {
   struct Case {
-    int column;          // print column before the item
-    int length;          // bytes of the text item
-    int start_row;       // where its first byte lands
+    int column;     // print column before the item
+    int length;     // bytes of the text item
+    int start_row;  // where its first byte lands
     int start_column;
     int end_row, end_column;  // the print position behind it
   };
@@ -174,7 +172,7 @@ TEST(TextScreenFitRule, hundred_bytes_at_column_1_fill_the_row_and_twenty_of_the
 
 TEST(TextScreenFitRule, number_behind_a_14_byte_text_needs_its_text_and_blank_in_the_line) {
   struct Case {
-    int column;      // where the 14-byte text starts
+    int column;  // where the 14-byte text starts
     float value;
     bool next_line;  // the number starts on the next line
   };
@@ -238,7 +236,9 @@ TEST(TextScreenScrolling, text_wrapping_past_row_24_scrolls_and_line_end_writes_
   mark_screen(t.display);
   console::set_position(24, 70);
   console::write_text("0123456789abc");  // 11 on row 24, 3 more after the scroll
-  EXPECT_EQ(row_text(t.display, 23).substr(60), "........." "0123456789a");
+  EXPECT_EQ(row_text(t.display, 23).substr(60),
+            "........."
+            "0123456789a");
   EXPECT_EQ(row_text(t.display, 24), whole_row("bc"));
   expect_position(t, 24, 3);
   EXPECT_EQ(row_text(t.display, 25), repeat('.', 80));
@@ -254,10 +254,10 @@ TEST(TextScreenScrolling, text_wrapping_past_row_24_scrolls_and_line_end_writes_
 
 TEST(TextScreenTab, moves_to_the_column_by_writing_spaces) {
   struct Case {
-    int column;        // print column before
+    int column;  // print column before
     std::int16_t n;
     int row, end_column;  // the print position afterwards
-    int spaces;        // spaces written
+    int spaces;           // spaces written
   };
   // clang-format off
   const Case cases[] = {
@@ -325,11 +325,11 @@ TEST(TextScreenClear, clears_all_rows_and_draws_the_bottom_row) {
     std::int16_t foreground, background;
     std::uint8_t attribute;
   };
-  const Case cases[] = {{false, 7, 0, 0x07}, {true, 7, 0, 0x07}, {false, 0, 7, 0x70},
-                        {true, 0, 7, 0x70}};
+  const Case cases[] = {
+      {false, 7, 0, 0x07}, {true, 7, 0, 0x07}, {false, 0, 7, 0x70}, {true, 0, 7, 0x70}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "key line " << c.key_line_shown << ", attribute "
-                                    << int{c.attribute});
+    SCOPED_TRACE(testing::Message()
+                 << "key line " << c.key_line_shown << ", attribute " << int{c.attribute});
     TestScreen t;
     mark_screen(t.display);
     console::set_position(12, 40);
@@ -451,10 +451,10 @@ TEST(TextScreenColor, a_rejected_first_call_is_no_screen_operation) {
 
 TEST(TextScreenControl, control_bytes_act_and_the_rest_are_glyphs) {
   struct Case {
-    int row, column;       // print position before
+    int row, column;  // print position before
     std::uint8_t byte;
     int end_row, end_column;
-    int cells_written;     // cells written for it
+    int cells_written;  // cells written for it
     int bells;
   };
   // clang-format off
@@ -490,8 +490,8 @@ TEST(TextScreenControl, control_bytes_act_and_the_rest_are_glyphs) {
   };
   // clang-format on
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "byte " << int{c.byte} << " at " << c.row << ","
-                                    << c.column);
+    SCOPED_TRACE(testing::Message()
+                 << "byte " << int{c.byte} << " at " << c.row << "," << c.column);
     TestScreen t;
     mark_screen(t.display);
     console::set_position(static_cast<std::uint8_t>(c.row), static_cast<std::uint8_t>(c.column));
@@ -525,7 +525,9 @@ TEST(TextScreenControl, form_feed_clears_the_window_only) {
 
 TEST(TextScreenControl, write_text_acts_on_control_bytes_inside_a_text) {
   TestScreen t;
+  // clang-format off
   console::write_text("ab\rcd\x0B" "e\x09" "f");
+  // clang-format on
   EXPECT_EQ(row_text(t.display, 1), whole_row("e       f"));
   EXPECT_EQ(row_text(t.display, 2), whole_row("cd"));
   expect_position(t, 1, 10);
@@ -738,8 +740,8 @@ TEST(TextScreenCursor, beep_changes_nothing_else) {
 TEST(TextScreenEcho, control_bytes_are_glyphs_and_the_prefix_acts) {
   struct Case {
     const char* name;
-    std::string bytes;         // written with put_char from row 5, column 10
-    std::string row5;          // columns 10.. of row 5 afterwards (as many as given)
+    std::string bytes;  // written with put_char from row 5, column 10
+    std::string row5;   // columns 10.. of row 5 afterwards (as many as given)
     int end_row, end_column;
     int bells;
     bool key_line_shown;

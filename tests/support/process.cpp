@@ -88,8 +88,8 @@ ProcessResult run_process(const std::string& path, const ProcessStart& start) {
     if (start.close_input) ::close(0);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
-    for (const int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0],
-                         err_pipe[1]}) {
+    for (const int fd :
+         {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
       ::close(fd);
     }
     ::signal(SIGPIPE, SIG_DFL);  // the program must protect itself
@@ -184,7 +184,13 @@ pid_t spawn(const std::string& path, const std::vector<std::string>& arguments,
   for (int fd = 0; fd < 3; ++fd) {  // duplicated first, so that one may be another's number
     sources[fd] = ::fcntl(wanted[fd] >= 0 ? wanted[fd] : null_device, F_DUPFD, 10);
   }
-  for (int fd = 0; fd < 3; ++fd) ::dup2(sources[fd], fd);
+  for (int fd = 0; fd < 3; ++fd) {
+    if (wanted[fd] == closed_stream) {
+      ::close(fd);
+    } else {
+      ::dup2(sources[fd], fd);
+    }
+  }
   for (int fd = 3; fd < 1024; ++fd) ::close(fd);
   ::signal(SIGPIPE, SIG_DFL);  // the program must protect itself
   exec_program(path, arguments);

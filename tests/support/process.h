@@ -46,9 +46,9 @@ struct EnvironmentChange {
 // How a child is started: its arguments after the program's name, and its standard input.
 struct ProcessStart {
   std::vector<std::string> arguments;
-  std::string input;         // written into a pipe that is closed after it
-  bool close_output = false; // the reader of the output pipe goes before the program writes
-  bool close_input = false;  // the program starts with standard input closed
+  std::string input;          // written into a pipe that is closed after it
+  bool close_output = false;  // the reader of the output pipe goes before the program writes
+  bool close_input = false;   // the program starts with standard input closed
   std::vector<EnvironmentChange> environment = {};  // made in the child before it starts
 };
 
@@ -71,11 +71,14 @@ struct Pipe {
   void close_write();
 };
 
+// A stream of ChildStreams that the child starts with closed (`spulenlauf >&-`).
+inline constexpr int closed_stream = -2;
+
 // The descriptors a child gets as its standard input, output and error, and its terminal.
 struct ChildStreams {
-  int input = -1;     // -1: /dev/null
-  int output = -1;    // -1: /dev/null
-  int errors = -1;    // -1: /dev/null
+  int input = -1;     // -1: /dev/null; closed_stream: closed
+  int output = -1;    // -1: /dev/null; closed_stream: closed
+  int errors = -1;    // -1: /dev/null; closed_stream: closed
   int terminal = -1;  // >= 0: a terminal that becomes the child's controlling terminal, in a
                       // session of its own, with TERM=xterm-256color
 };

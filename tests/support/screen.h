@@ -42,11 +42,11 @@ struct NoKeyboardInput : std::logic_error {
 struct ScreenSetup {
   int columns = 80;
   int rows = 25;
-  int start_row = 1;     // the cursor found at start
+  int start_row = 1;  // the cursor found at start
   int start_column = 1;
   platform::CursorLines start_lines{6, 7};
-  bool stdout_console = true;  // false: standard output is redirected
-  bool stdin_console = true;   // false: standard input is redirected
+  bool stdout_console = true;              // false: standard output is redirected
+  bool stdin_console = true;               // false: standard input is redirected
   platform::Keyboard* keyboard = nullptr;  // the keyboard to install; nullptr: a StubKeyboard
 };
 
