@@ -22,7 +22,9 @@ int main() {
       bytes_seen += hex;
     }
   });
-  session.write("Tasten pr\xC3\xBC" "fen: jede Taste zeigt (Zeichen, Scancode). Ende mit Ctrl+C.\r\n");
+  session.write(
+      "Tasten pr\xC3\xBC"
+      "fen: jede Taste zeigt (Zeichen, Scancode). Ende mit Ctrl+C.\r\n");
   for (;;) {
     keyboard.wait_for_key();
     while (const std::optional<platform::Keystroke> key = keyboard.poll_key()) {

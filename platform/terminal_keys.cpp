@@ -14,12 +14,14 @@ namespace scan = platform::scan;
 // --- The PC keys ------------------------------------------------------------------------------
 
 // The keys that terminals send as escape sequences.
+// clang-format off
 enum class PcKey : std::uint8_t {
   up, down, left, right, home, end, page_up, page_down, insert, del,
   f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
   shift_tab, esc,
   count
 };
+// clang-format on
 
 // What the PC keyboard service reports for each key alone and with Shift, Ctrl or Alt (with
 // several of them Alt counts first, then Ctrl, then Shift, as on the PC). Shift with a cursor key
@@ -98,60 +100,60 @@ struct SequenceRow {
 };
 
 constexpr SequenceRow sequence_table[] = {
-    {Intro::csi, 'A', no_number, PcKey::up, 0},           // CSI A        Up (xterm)
-    {Intro::csi, 'B', no_number, PcKey::down, 0},         // CSI B        Down
-    {Intro::csi, 'C', no_number, PcKey::right, 0},        // CSI C        Right
-    {Intro::csi, 'D', no_number, PcKey::left, 0},         // CSI D        Left
-    {Intro::ss3, 'A', no_number, PcKey::up, 0},           // SS3 A        Up (cursor-key mode)
-    {Intro::ss3, 'B', no_number, PcKey::down, 0},         // SS3 B        Down
-    {Intro::ss3, 'C', no_number, PcKey::right, 0},        // SS3 C        Right
-    {Intro::ss3, 'D', no_number, PcKey::left, 0},         // SS3 D        Left
-    {Intro::csi, 'a', no_number, PcKey::up, mod_shift},   // CSI a        Shift+Up (rxvt)
-    {Intro::csi, 'b', no_number, PcKey::down, mod_shift}, // CSI b        Shift+Down
-    {Intro::csi, 'c', no_number, PcKey::right, mod_shift},// CSI c        Shift+Right
-    {Intro::csi, 'd', no_number, PcKey::left, mod_shift}, // CSI d        Shift+Left
-    {Intro::ss3, 'a', no_number, PcKey::up, mod_ctrl},    // SS3 a        Ctrl+Up (rxvt)
-    {Intro::ss3, 'b', no_number, PcKey::down, mod_ctrl},  // SS3 b        Ctrl+Down
-    {Intro::ss3, 'c', no_number, PcKey::right, mod_ctrl}, // SS3 c        Ctrl+Right
-    {Intro::ss3, 'd', no_number, PcKey::left, mod_ctrl},  // SS3 d        Ctrl+Left
-    {Intro::csi, 'H', no_number, PcKey::home, 0},         // CSI H        Home (xterm)
-    {Intro::ss3, 'H', no_number, PcKey::home, 0},         // SS3 H        Home
-    {Intro::csi, '~', 1, PcKey::home, 0},                 // CSI 1 ~      Home (VT220, tmux)
-    {Intro::csi, '~', 7, PcKey::home, 0},                 // CSI 7 ~      Home (rxvt)
-    {Intro::csi, 'F', no_number, PcKey::end, 0},          // CSI F        End (xterm)
-    {Intro::ss3, 'F', no_number, PcKey::end, 0},          // SS3 F        End
-    {Intro::csi, '~', 4, PcKey::end, 0},                  // CSI 4 ~      End (VT220, tmux)
-    {Intro::csi, '~', 8, PcKey::end, 0},                  // CSI 8 ~      End (rxvt)
-    {Intro::csi, '~', 2, PcKey::insert, 0},               // CSI 2 ~      Ins
-    {Intro::csi, '~', 3, PcKey::del, 0},                  // CSI 3 ~      Del
-    {Intro::csi, '~', 5, PcKey::page_up, 0},              // CSI 5 ~      PgUp
-    {Intro::csi, '~', 6, PcKey::page_down, 0},            // CSI 6 ~      PgDn
-    {Intro::ss3, 'P', no_number, PcKey::f1, 0},           // SS3 P        F1 (xterm)
-    {Intro::ss3, 'Q', no_number, PcKey::f2, 0},           // SS3 Q        F2
-    {Intro::ss3, 'R', no_number, PcKey::f3, 0},           // SS3 R        F3
-    {Intro::ss3, 'S', no_number, PcKey::f4, 0},           // SS3 S        F4
-    {Intro::csi, 'P', no_number, PcKey::f1, 0},           // CSI 1;m P    F1 with modifiers
-    {Intro::csi, 'Q', no_number, PcKey::f2, 0},           // CSI 1;m Q    F2 with modifiers
-    {Intro::csi, 'R', no_number, PcKey::f3, 0},           // CSI 1;m R    F3 with modifiers
-    {Intro::csi, 'S', no_number, PcKey::f4, 0},           // CSI 1;m S    F4 with modifiers
-    {Intro::csi, '~', 11, PcKey::f1, 0},                  // CSI 11 ~     F1 (VT220, rxvt)
-    {Intro::csi, '~', 12, PcKey::f2, 0},                  // CSI 12 ~     F2
-    {Intro::csi, '~', 13, PcKey::f3, 0},                  // CSI 13 ~     F3
-    {Intro::csi, '~', 14, PcKey::f4, 0},                  // CSI 14 ~     F4
-    {Intro::linux, 'A', no_number, PcKey::f1, 0},         // CSI [ A      F1 (Linux console)
-    {Intro::linux, 'B', no_number, PcKey::f2, 0},         // CSI [ B      F2
-    {Intro::linux, 'C', no_number, PcKey::f3, 0},         // CSI [ C      F3
-    {Intro::linux, 'D', no_number, PcKey::f4, 0},         // CSI [ D      F4
-    {Intro::linux, 'E', no_number, PcKey::f5, 0},         // CSI [ E      F5
-    {Intro::csi, '~', 15, PcKey::f5, 0},                  // CSI 15 ~     F5
-    {Intro::csi, '~', 17, PcKey::f6, 0},                  // CSI 17 ~     F6
-    {Intro::csi, '~', 18, PcKey::f7, 0},                  // CSI 18 ~     F7
-    {Intro::csi, '~', 19, PcKey::f8, 0},                  // CSI 19 ~     F8
-    {Intro::csi, '~', 20, PcKey::f9, 0},                  // CSI 20 ~     F9
-    {Intro::csi, '~', 21, PcKey::f10, 0},                 // CSI 21 ~     F10
-    {Intro::csi, '~', 23, PcKey::f11, 0},                 // CSI 23 ~     F11
-    {Intro::csi, '~', 24, PcKey::f12, 0},                 // CSI 24 ~     F12
-    {Intro::csi, 'Z', no_number, PcKey::shift_tab, 0},    // CSI Z        Shift+Tab
+    {Intro::csi, 'A', no_number, PcKey::up, 0},             // CSI A        Up (xterm)
+    {Intro::csi, 'B', no_number, PcKey::down, 0},           // CSI B        Down
+    {Intro::csi, 'C', no_number, PcKey::right, 0},          // CSI C        Right
+    {Intro::csi, 'D', no_number, PcKey::left, 0},           // CSI D        Left
+    {Intro::ss3, 'A', no_number, PcKey::up, 0},             // SS3 A        Up (cursor-key mode)
+    {Intro::ss3, 'B', no_number, PcKey::down, 0},           // SS3 B        Down
+    {Intro::ss3, 'C', no_number, PcKey::right, 0},          // SS3 C        Right
+    {Intro::ss3, 'D', no_number, PcKey::left, 0},           // SS3 D        Left
+    {Intro::csi, 'a', no_number, PcKey::up, mod_shift},     // CSI a        Shift+Up (rxvt)
+    {Intro::csi, 'b', no_number, PcKey::down, mod_shift},   // CSI b        Shift+Down
+    {Intro::csi, 'c', no_number, PcKey::right, mod_shift},  // CSI c        Shift+Right
+    {Intro::csi, 'd', no_number, PcKey::left, mod_shift},   // CSI d        Shift+Left
+    {Intro::ss3, 'a', no_number, PcKey::up, mod_ctrl},      // SS3 a        Ctrl+Up (rxvt)
+    {Intro::ss3, 'b', no_number, PcKey::down, mod_ctrl},    // SS3 b        Ctrl+Down
+    {Intro::ss3, 'c', no_number, PcKey::right, mod_ctrl},   // SS3 c        Ctrl+Right
+    {Intro::ss3, 'd', no_number, PcKey::left, mod_ctrl},    // SS3 d        Ctrl+Left
+    {Intro::csi, 'H', no_number, PcKey::home, 0},           // CSI H        Home (xterm)
+    {Intro::ss3, 'H', no_number, PcKey::home, 0},           // SS3 H        Home
+    {Intro::csi, '~', 1, PcKey::home, 0},                   // CSI 1 ~      Home (VT220, tmux)
+    {Intro::csi, '~', 7, PcKey::home, 0},                   // CSI 7 ~      Home (rxvt)
+    {Intro::csi, 'F', no_number, PcKey::end, 0},            // CSI F        End (xterm)
+    {Intro::ss3, 'F', no_number, PcKey::end, 0},            // SS3 F        End
+    {Intro::csi, '~', 4, PcKey::end, 0},                    // CSI 4 ~      End (VT220, tmux)
+    {Intro::csi, '~', 8, PcKey::end, 0},                    // CSI 8 ~      End (rxvt)
+    {Intro::csi, '~', 2, PcKey::insert, 0},                 // CSI 2 ~      Ins
+    {Intro::csi, '~', 3, PcKey::del, 0},                    // CSI 3 ~      Del
+    {Intro::csi, '~', 5, PcKey::page_up, 0},                // CSI 5 ~      PgUp
+    {Intro::csi, '~', 6, PcKey::page_down, 0},              // CSI 6 ~      PgDn
+    {Intro::ss3, 'P', no_number, PcKey::f1, 0},             // SS3 P        F1 (xterm)
+    {Intro::ss3, 'Q', no_number, PcKey::f2, 0},             // SS3 Q        F2
+    {Intro::ss3, 'R', no_number, PcKey::f3, 0},             // SS3 R        F3
+    {Intro::ss3, 'S', no_number, PcKey::f4, 0},             // SS3 S        F4
+    {Intro::csi, 'P', no_number, PcKey::f1, 0},             // CSI 1;m P    F1 with modifiers
+    {Intro::csi, 'Q', no_number, PcKey::f2, 0},             // CSI 1;m Q    F2 with modifiers
+    {Intro::csi, 'R', no_number, PcKey::f3, 0},             // CSI 1;m R    F3 with modifiers
+    {Intro::csi, 'S', no_number, PcKey::f4, 0},             // CSI 1;m S    F4 with modifiers
+    {Intro::csi, '~', 11, PcKey::f1, 0},                    // CSI 11 ~     F1 (VT220, rxvt)
+    {Intro::csi, '~', 12, PcKey::f2, 0},                    // CSI 12 ~     F2
+    {Intro::csi, '~', 13, PcKey::f3, 0},                    // CSI 13 ~     F3
+    {Intro::csi, '~', 14, PcKey::f4, 0},                    // CSI 14 ~     F4
+    {Intro::linux, 'A', no_number, PcKey::f1, 0},           // CSI [ A      F1 (Linux console)
+    {Intro::linux, 'B', no_number, PcKey::f2, 0},           // CSI [ B      F2
+    {Intro::linux, 'C', no_number, PcKey::f3, 0},           // CSI [ C      F3
+    {Intro::linux, 'D', no_number, PcKey::f4, 0},           // CSI [ D      F4
+    {Intro::linux, 'E', no_number, PcKey::f5, 0},           // CSI [ E      F5
+    {Intro::csi, '~', 15, PcKey::f5, 0},                    // CSI 15 ~     F5
+    {Intro::csi, '~', 17, PcKey::f6, 0},                    // CSI 17 ~     F6
+    {Intro::csi, '~', 18, PcKey::f7, 0},                    // CSI 18 ~     F7
+    {Intro::csi, '~', 19, PcKey::f8, 0},                    // CSI 19 ~     F8
+    {Intro::csi, '~', 20, PcKey::f9, 0},                    // CSI 20 ~     F9
+    {Intro::csi, '~', 21, PcKey::f10, 0},                   // CSI 21 ~     F10
+    {Intro::csi, '~', 23, PcKey::f11, 0},                   // CSI 23 ~     F11
+    {Intro::csi, '~', 24, PcKey::f12, 0},                   // CSI 24 ~     F12
+    {Intro::csi, 'Z', no_number, PcKey::shift_tab, 0},      // CSI Z        Shift+Tab
 };
 
 // The numeric keypad in application mode (SS3 and a letter), as the characters it types.
@@ -160,6 +162,7 @@ struct KeypadRow {
   std::uint8_t character;
 };
 
+// clang-format off
 constexpr KeypadRow keypad_table[] = {
     {'M', 0x0D},  // SS3 M  Enter
     {'X', '='},   // SS3 X  =
@@ -172,6 +175,7 @@ constexpr KeypadRow keypad_table[] = {
     {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'},  // SS3 p..t  0..4
     {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},  // SS3 u..y  5..9
 };
+// clang-format on
 
 // --- Plain bytes -------------------------------------------------------------------------------
 
@@ -219,6 +223,7 @@ std::uint8_t scan_of_character(std::uint8_t c) {
 // The control bytes 0x01-0x1F (0x1B, Esc, aside) as the Ctrl keys that type them.
 Keystroke control_key(std::uint8_t c) {
   switch (c) {
+    // clang-format off
     case 0x08: return {0x08, scan::h};                           // Ctrl+H, or a Backspace key
     case 0x09: return {0x09, scan::tab};                         // Tab
     case 0x0A: return {0x0A, scan::j};                           // Ctrl+J (or Ctrl+Enter)
@@ -228,6 +233,7 @@ Keystroke control_key(std::uint8_t c) {
     case cursor_up: return {cursor_up, scan::key_6};             // Ctrl+6
     case cursor_down: return {cursor_down, scan::minus};         // Ctrl+-
     default: break;
+      // clang-format on
   }
   assert(c >= 0x01 && c <= 0x1A);
   return {c, scan_of_character(static_cast<std::uint8_t>('a' + c - 1))};  // Ctrl+A..Ctrl+Z
@@ -319,6 +325,7 @@ std::optional<Keystroke> sequence_key(Intro intro, char final, int number, int m
 // A key given by its character code with modifiers (CSI code;m u, and xterm's CSI 27;m;code ~).
 std::optional<Keystroke> coded_key(int code, int modifiers) {
   const bool ctrl = (modifiers & mod_ctrl) != 0;
+  // clang-format off
   if (code == 27) return modified(PcKey::esc, modifiers);               // Esc
   if (code == 13 && ctrl) return Keystroke{0x0A, scan::enter};           // Ctrl+Enter
   if (code == 13) return Keystroke{0x0D, scan::enter};                   // Enter
@@ -326,10 +333,13 @@ std::optional<Keystroke> coded_key(int code, int modifiers) {
   if (code == 127) return Keystroke{0x08, scan::backspace};              // Backspace
   if (code == 9 && (modifiers & mod_shift) != 0) return Keystroke{0, scan::tab};  // Shift+Tab
   if (code == 57362 && ctrl) return ctrl_break_entry;                    // Ctrl+Pause
+  // clang-format on
   return std::nullopt;
 }
 
-int modifiers_of(int parameter) { return parameter == no_number || parameter < 1 ? 0 : parameter - 1; }
+int modifiers_of(int parameter) {
+  return parameter == no_number || parameter < 1 ? 0 : parameter - 1;
+}
 
 // ESC [ ... or ESC O ... at p (n bytes, n >= 2).
 Step decode_sequence(const std::uint8_t* p, std::size_t n, bool wait_over) {
@@ -365,7 +375,8 @@ Step decode_sequence(const std::uint8_t* p, std::size_t n, bool wait_over) {
   if (leader != 0 || i > parameters_end) {
     return swallow(used);  // a reply of the terminal, or a form with intermediates
   }
-  const Parameters params = read_parameters(p + parameters_start, parameters_end - parameters_start);
+  const Parameters params =
+      read_parameters(p + parameters_start, parameters_end - parameters_start);
   const int number = params.values[0];
   if (ss3) {
     const int modifiers = params.count >= 2 ? modifiers_of(params.values[1]) : modifiers_of(number);
@@ -442,8 +453,8 @@ Step decode_one(const std::uint8_t* p, std::size_t n, bool wait_over) {
     }
     return give(modified(PcKey::esc, 0), 1);  // Esc, then the control byte on its own
   }
-  if (b == 0x00) return give({0, scan::key_2}, 1);           // Ctrl+2 / Ctrl+Space
-  if (b == 0x7F) return give({0x08, scan::backspace}, 1);    // Backspace
+  if (b == 0x00) return give({0, scan::key_2}, 1);         // Ctrl+2 / Ctrl+Space
+  if (b == 0x7F) return give({0x08, scan::backspace}, 1);  // Backspace
   if (b < 0x20) return give(control_key(b), 1);
   if (b < 0x7F) return give({b, scan_of_character(b)}, 1);
   return decode_utf8(p, n, wait_over);

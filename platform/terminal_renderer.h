@@ -79,14 +79,14 @@ struct ScreenModel {
   Cell& at(int row, int column) { return cells[index(row, column)]; }
   const Cell& at(int row, int column) const { return cells[index(row, column)]; }
 
-  int columns;                                  // W
-  int rows;                                     // H
-  std::vector<Cell> cells;                      // rows x columns, row by row
-  int cursor_row = 1;                           // 1..rows
-  int cursor_column = 1;                        // 1..columns+1
+  int columns;                                         // W
+  int rows;                                            // H
+  std::vector<Cell> cells;                             // rows x columns, row by row
+  int cursor_row = 1;                                  // 1..rows
+  int cursor_column = 1;                               // 1..columns+1
   CursorLines cursor_lines = terminal_default_cursor;  // shape while shown
-  bool cursor_visible = true;                   // the terminal's cursor as the program found it
-  int bells = 0;                                // rung since the last frame
+  bool cursor_visible = true;  // the terminal's cursor as the program found it
+  int bells = 0;               // rung since the last frame
 
  private:
   std::size_t index(int row, int column) const;
@@ -157,16 +157,16 @@ class TerminalRenderer {
 
   RendererOptions options_;
   TerminalSize size_;
-  bool started_ = false;         // a frame has been sent since the start or the last restart
-  bool erase_pending_ = false;   // the next frame erases the screen first (after a resize)
-  std::vector<Cell> shown_;      // what the terminal shows, model-sized
-  std::vector<bool> known_;      // whether the cell in shown_ is what the terminal shows
-  int shown_columns_ = 0;        // the model width shown_ was laid out for
-  std::optional<Pen> pen_;       // the terminal's current pen; nothing while not known
-  int cursor_row_ = -1;          // where the terminal's cursor stands (1-based), -1 unknown
-  int cursor_column_ = -1;       // its column, -1 unknown
-  bool cursor_shown_ = true;     // the terminal shows its cursor
-  int shape_ = 0;                // the cursor-shape parameter in force (0: the default)
+  bool started_ = false;        // a frame has been sent since the start or the last restart
+  bool erase_pending_ = false;  // the next frame erases the screen first (after a resize)
+  std::vector<Cell> shown_;     // what the terminal shows, model-sized
+  std::vector<bool> known_;     // whether the cell in shown_ is what the terminal shows
+  int shown_columns_ = 0;       // the model width shown_ was laid out for
+  std::optional<Pen> pen_;      // the terminal's current pen; nothing while not known
+  int cursor_row_ = -1;         // where the terminal's cursor stands (1-based), -1 unknown
+  int cursor_column_ = -1;      // its column, -1 unknown
+  bool cursor_shown_ = true;    // the terminal shows its cursor
+  int shape_ = 0;               // the cursor-shape parameter in force (0: the default)
 };
 
 }  // namespace platform
