@@ -21,17 +21,14 @@ Milliseconds now() {
 
 TerminalKeyboard::TerminalKeyboard(TerminalSession& session, Milliseconds escape_wait)
     : session_(session), decoder_(escape_wait) {
-  session_.set_interrupt_handler([this] { put(ctrl_break_entry); });
+  session_.set_interrupt_handler([this] { buffer_.put(ctrl_break_entry); });
 }
 
 TerminalKeyboard::~TerminalKeyboard() { session_.set_interrupt_handler(nullptr); }
 
 std::optional<Keystroke> TerminalKeyboard::poll_key() {
   pump(0);
-  if (buffer_.empty()) return std::nullopt;
-  const Keystroke key = buffer_.front();
-  buffer_.pop_front();
-  return key;
+  return buffer_.take();
 }
 
 bool TerminalKeyboard::key_waiting() {
@@ -44,7 +41,7 @@ void TerminalKeyboard::wait_for_key() {
     pump(0);
     if (!buffer_.empty()) return;
     if (!can_read() && !decoder_.deadline()) {
-      put(ctrl_break_entry);  // no key can come
+      buffer_.put(ctrl_break_entry);  // no key can come
       return;
     }
     pump(-1);
@@ -57,12 +54,8 @@ void TerminalKeyboard::discard() {
   decoder_.reset();
 }
 
-void TerminalKeyboard::put(Keystroke key) {
-  if (buffer_.size() < buffer_limit) buffer_.push_back(key);
-}
-
 void TerminalKeyboard::take_decoded() {
-  for (const Keystroke& key : decoded_) put(key);
+  for (const Keystroke& key : decoded_) buffer_.put(key);
   decoded_.clear();
 }
 

@@ -11,10 +11,10 @@
 // for a key that cannot come.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <vector>
 
+#include "platform/key_buffer.h"
 #include "platform/platform.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_session.h"
@@ -40,17 +40,14 @@ class TerminalKeyboard final : public Keyboard {
   }
 
  private:
-  static constexpr std::size_t buffer_limit = 256;  // keystrokes kept; more are dropped
-
   void pump(int timeout_ms);  // takes in what is there, waiting up to timeout_ms (-1: no limit)
   void read_terminal(short revents);
   void take_decoded();
-  void put(Keystroke key);
   bool can_read() const { return session_.reads_keys() && !hung_up_; }
 
   TerminalSession& session_;
   KeyDecoder decoder_;
-  std::deque<Keystroke> buffer_;    // the keyboard buffer
+  KeyBuffer buffer_;                // the keyboard buffer
   std::vector<Keystroke> decoded_;  // keystrokes just decoded
   bool hung_up_ = false;            // the terminal has gone
   std::function<void(const std::uint8_t*, std::size_t)> observer_;

@@ -5,16 +5,13 @@ namespace platform {
 void WebKeyboard::take_in() {
   while (const std::optional<KeyEvent> event = page_.take_key_event()) {
     const std::optional<Keystroke> key = translate_key(*event);
-    if (key && buffer_.size() < buffer_limit) buffer_.push_back(*key);
+    if (key) buffer_.put(*key);
   }
 }
 
 std::optional<Keystroke> WebKeyboard::poll_key() {
   take_in();
-  if (buffer_.empty()) return std::nullopt;
-  const Keystroke key = buffer_.front();
-  buffer_.pop_front();
-  return key;
+  return buffer_.take();
 }
 
 bool WebKeyboard::key_waiting() {

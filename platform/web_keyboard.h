@@ -8,8 +8,7 @@
 // in the browser until the page queues the next event.
 #pragma once
 
-#include <deque>
-
+#include "platform/key_buffer.h"
 #include "platform/platform.h"
 #include "platform/web_page.h"
 
@@ -26,12 +25,10 @@ class WebKeyboard final : public Keyboard {
   void discard() override;
 
  private:
-  static constexpr std::size_t buffer_limit = 256;  // keystrokes kept; more are dropped
-
   void take_in();
 
   Page& page_;
-  std::deque<Keystroke> buffer_;  // the keyboard buffer
+  KeyBuffer buffer_;  // the keyboard buffer
 };
 
 }  // namespace platform

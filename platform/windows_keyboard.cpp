@@ -48,10 +48,7 @@ WindowsKeyboard::WindowsKeyboard(WindowsConsole& console) : console_(console) {}
 
 std::optional<Keystroke> WindowsKeyboard::poll_key() {
   pump();
-  if (buffer_.empty()) return std::nullopt;
-  const Keystroke key = buffer_.front();
-  buffer_.pop_front();
-  return key;
+  return buffer_.take();
 }
 
 bool WindowsKeyboard::key_waiting() {
@@ -69,7 +66,7 @@ void WindowsKeyboard::wait_for_key() {
     if (console_.signal_event() != nullptr) waits[count++] = console_.signal_event();
     if (!console_.reads_keys() ||
         WaitForMultipleObjects(count, waits, FALSE, INFINITE) == WAIT_FAILED) {
-      put(ctrl_break_entry);  // no key can come
+      buffer_.put(ctrl_break_entry);  // no key can come
       return;
     }
   }
@@ -80,12 +77,8 @@ void WindowsKeyboard::discard() {
   buffer_.clear();
 }
 
-void WindowsKeyboard::put(Keystroke key) {
-  if (buffer_.size() < buffer_limit) buffer_.push_back(key);
-}
-
 void WindowsKeyboard::pump() {
-  for (const Keystroke& key : console_.take_signalled_keys()) put(key);
+  for (const Keystroke& key : console_.take_signalled_keys()) buffer_.put(key);
   if (!console_.reads_keys()) return;
   const HANDLE input = console_.input();
   for (;;) {
@@ -102,7 +95,7 @@ void WindowsKeyboard::pump() {
       const ConsoleKeyEvent event = key_event_of(records[i].Event.KeyEvent);
       if (observer_) observer_(event);
       if (const std::optional<Keystroke> key = translate_key_event(event)) {
-        for (int n = std::max<int>(1, event.repeat_count); n > 0; --n) put(*key);
+        for (int n = std::max<int>(1, event.repeat_count); n > 0; --n) buffer_.put(*key);
       }
     }
   }

@@ -12,9 +12,9 @@
 // wait_for_key then yields a Ctrl+Break at once rather than wait for ever.
 #pragma once
 
-#include <deque>
 #include <functional>
 
+#include "platform/key_buffer.h"
 #include "platform/platform.h"
 #include "platform/windows_console.h"
 #include "platform/windows_keys.h"
@@ -38,13 +38,10 @@ class WindowsKeyboard final : public Keyboard {
   }
 
  private:
-  static constexpr std::size_t buffer_limit = 256;  // keystrokes kept; more are dropped
-
   void pump();  // takes in what the console and the control handler hold, without waiting
-  void put(Keystroke key);
 
   WindowsConsole& console_;
-  std::deque<Keystroke> buffer_;  // the keyboard buffer
+  KeyBuffer buffer_;  // the keyboard buffer
   std::function<void(const ConsoleKeyEvent&)> observer_;
 };
 
