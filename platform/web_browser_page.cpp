@@ -8,15 +8,6 @@ namespace platform {
 
 namespace {
 
-// The modifier flags of a key event as page_take_key_event returns them.
-enum ModifierBit : int {
-  shift_bit = 1,
-  ctrl_bit = 2,
-  alt_bit = 4,
-  alt_graph_bit = 8,
-  meta_bit = 16,
-};
-
 // clang-format off
 EM_JS(void, page_load_palette, (const std::uint32_t* colours, int count), {
   Module.page.loadPalette(Array.from(HEAPU32.subarray(colours >> 2, (colours >> 2) + count)));
@@ -33,7 +24,7 @@ EM_JS(void, page_show_cursor, (int row, int column, int start, int end, int visi
 EM_JS(void, page_bell, (), { Module.page.bell(); });
 
 // Takes the oldest queued key event: its code and key into the buffers (UTF-8, cut to the size
-// given, with a terminating zero), and its modifiers as ModifierBit flags; -1 when none is queued.
+// given, with a terminating zero), and its modifiers as ModifierFlag flags; -1 when none is queued.
 EM_JS(int, page_take_key_event, (char* code, int code_size, char* key, int key_size), {
   const event = Module.page.takeKeyEvent();
   if (!event) return -1;
@@ -73,15 +64,7 @@ std::optional<KeyEvent> BrowserPage::take_key_event() {
   char key[64];
   const int flags = page_take_key_event(code, sizeof code, key, sizeof key);
   if (flags < 0) return std::nullopt;
-  KeyEvent event;
-  event.code = code;
-  event.key = key;
-  event.shift = (flags & shift_bit) != 0;
-  event.ctrl = (flags & ctrl_bit) != 0;
-  event.alt = (flags & alt_bit) != 0;
-  event.alt_graph = (flags & alt_graph_bit) != 0;
-  event.meta = (flags & meta_bit) != 0;
-  return event;
+  return key_event(code, key, static_cast<unsigned>(flags));
 }
 
 void BrowserPage::wait_for_key_event() { page_wait_for_key_event(); }

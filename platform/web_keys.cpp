@@ -1,6 +1,7 @@
 #include "platform/web_keys.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -291,6 +292,18 @@ MaybeKey placeless(const KeyEvent& event) {
 }
 
 }  // namespace
+
+KeyEvent key_event(std::string code, std::string key, unsigned flags) {
+  KeyEvent event;
+  event.code = std::move(code);
+  event.key = std::move(key);
+  event.shift = (flags & shift_flag) != 0;
+  event.ctrl = (flags & ctrl_flag) != 0;
+  event.alt = (flags & alt_flag) != 0;
+  event.alt_graph = (flags & alt_graph_flag) != 0;
+  event.meta = (flags & meta_flag) != 0;
+  return event;
+}
 
 std::optional<Keystroke> translate_key(const KeyEvent& event) {
   if (event.meta) return none;

@@ -41,6 +41,18 @@ struct KeyEvent {
   bool meta = false;       // metaKey
 };
 
+// The modifier flags of a key event packed into one number, as the page's script hands them over.
+enum ModifierFlag : unsigned {
+  shift_flag = 1,      // shiftKey
+  ctrl_flag = 2,       // ctrlKey
+  alt_flag = 4,        // altKey
+  alt_graph_flag = 8,  // getModifierState("AltGraph")
+  meta_flag = 16,      // metaKey
+};
+
+// The key event of a code, a key and the packed modifier flags.
+KeyEvent key_event(std::string code, std::string key, unsigned flags);
+
 // The keystroke for one keydown event, or nothing. Examples:
 //   {"KeyA", "a"} -> (0x61, 0x1E)          {"Quote", "ä"} -> (0x84, 0x28)
 //   {"KeyY", "z", ctrl} -> (0x1A, 0x15)    {"KeyA", "a", alt} -> (0x00, 0x1E)

@@ -15,25 +15,16 @@ using platform::KeyEvent;
 using platform::Keystroke;
 using test_support::describe;
 
-enum Modifiers : unsigned {
-  plain = 0,
-  shift = 1,
-  ctrl = 2,
-  alt = 4,
-  alt_graph = 8,
-  meta = 16,
-};
+// The modifier flags under short names, for the tables.
+constexpr unsigned plain = 0;
+constexpr unsigned shift = platform::shift_flag;
+constexpr unsigned ctrl = platform::ctrl_flag;
+constexpr unsigned alt = platform::alt_flag;
+constexpr unsigned alt_graph = platform::alt_graph_flag;
+constexpr unsigned meta = platform::meta_flag;
 
 KeyEvent event(std::string code, std::string key, unsigned modifiers) {
-  KeyEvent e;
-  e.code = std::move(code);
-  e.key = std::move(key);
-  e.shift = (modifiers & shift) != 0;
-  e.ctrl = (modifiers & ctrl) != 0;
-  e.alt = (modifiers & alt) != 0;
-  e.alt_graph = (modifiers & alt_graph) != 0;
-  e.meta = (modifiers & meta) != 0;
-  return e;
+  return platform::key_event(std::move(code), std::move(key), modifiers);
 }
 
 std::vector<Keystroke> translated(const KeyEvent& e) {
