@@ -24,14 +24,14 @@ EM_JS(void, page_show_cursor, (int row, int column, int start, int end, int visi
 EM_JS(void, page_bell, (), { Module.page.bell(); });
 
 // Takes the oldest queued key event: its code and key into the buffers (UTF-8, cut to the size
-// given, with a terminating zero), and its modifiers as ModifierFlag flags; -1 when none is queued.
+// given, with a terminating zero), and its modifiers, which the page packed as ModifierFlag flags;
+// -1 when none is queued.
 EM_JS(int, page_take_key_event, (char* code, int code_size, char* key, int key_size), {
   const event = Module.page.takeKeyEvent();
   if (!event) return -1;
   stringToUTF8(event.code, code, code_size);
   stringToUTF8(event.key, key, key_size);
-  return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-         (event.altGraph ? 8 : 0) | (event.metaKey ? 16 : 0);
+  return event.flags;
 });
 
 EM_ASYNC_JS(void, page_wait_for_key_event, (), { await Module.page.nextKeyEvent(); });
@@ -77,3 +77,10 @@ void BrowserPage::end_run(std::string_view notice) {
 }
 
 }  // namespace platform
+
+// Asked by the page at each keydown, while the program waits: whether the key is the program's
+// (1) or the browser keeps it (0), as platform::program_takes decides.
+extern "C" EMSCRIPTEN_KEEPALIVE int page_program_takes_key(const char* code, const char* key,
+                                                           unsigned flags) {
+  return platform::program_takes(platform::key_event(code, key, flags)) ? 1 : 0;
+}
