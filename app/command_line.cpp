@@ -641,14 +641,13 @@ std::string usage_error_text(const Command& command) {
         what += ",";
       }
       what.pop_back();
-      what += " oder eine positive Zahl in mm/s, nicht " + value;
+      what += " oder eine Zahl von " + cli::range_text(calculator::speed_range) +
+              " (mm/s), nicht " + value;
       break;
     }
     case UsageFault::bad_ratio:
-      what = argument +
-             " verlangt eine positive Zahl (Umdrehungen je Z\u00e4hlwerkseinheit), "
-             "nicht " +
-             value;
+      what = argument + " verlangt eine Zahl von " + cli::range_text(calculator::ratio_range) +
+             " (Umdrehungen je Z\u00e4hlwerkseinheit), nicht " + value;
       break;
   }
   return std::string(program_name) + ": " + what + "\n";
