@@ -94,6 +94,7 @@ PageAnswer run_page_arguments(std::span<const std::string_view> arguments,
       answer.text = asked.output;
       answer.has_csv = true;
       answer.csv = csv.output;
+      answer.separator = as_csv.output.csv.separator;
       answer.errors = lines_of(asked.errors);
       answer.note = saved_settings_note(command.request, saved);
       break;
@@ -119,6 +120,7 @@ std::string answer_json(const PageAnswer& answer) {
   std::string json = "{\"status\": " + std::to_string(answer.status);
   json += ", \"text\": " + cli::json_string(answer.text);
   json += ", \"csv\": " + (answer.has_csv ? cli::json_string(answer.csv) : std::string("null"));
+  json += ", \"separator\": " + cli::json_string(std::string_view(&answer.separator, 1));
   json += ", \"errors\": [";
   for (std::size_t i = 0; i < answer.errors.size(); ++i) {
     json += (i > 0 ? ", " : "") + cli::json_string(answer.errors[i]);

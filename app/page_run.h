@@ -30,6 +30,7 @@ struct PageAnswer {
   std::string text;                 // standard output of the question as asked
   bool has_csv = false;             // the question prints figures, so `csv` is its CSV
   std::string csv;                  // standard output of the question with --format csv
+  char separator = ',';             // between the CSV's fields (--csv-de: ';')
   std::vector<std::string> errors;  // standard error, line by line, without the line ends
   std::string field;                // with a usage error: the argument it names, as given (an
                                     // option's name, a reading, or empty)
@@ -50,7 +51,7 @@ PageAnswer run_page_arguments(std::span<const std::string_view> arguments,
 std::string saved_settings_note(const cli::Request& request, const cli::Settings& saved);
 
 // The answer as one JSON object: {"status": 0, "text": "...", "csv": "..." or null,
-// "errors": ["..."], "field": "...", "note": "..."}.
+// "separator": ",", "errors": ["..."], "field": "...", "note": "..."}.
 std::string answer_json(const PageAnswer& answer);
 
 // What the page's forms are made of, as one JSON object: "options", each

@@ -2,6 +2,7 @@
 // page shows them: the command line's parser and request code behind two calls.
 //
 //   rechner_description()               description_json (app/page_run.h)
+//   rechner_cassette(name)              the label of the cassette a -c value names, or ""
 //   rechner_run(argc, argv, settings)   answer_json of the arguments, with "settings" added: the
 //                                       settings file's text after the run, or null
 //
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "app/page_run.h"
+#include "calculator/tape_model.h"
 #include "cli/output_format.h"
+#include "cli/reading.h"
 #include "cli/settings.h"
 
 namespace {
@@ -62,6 +65,11 @@ std::optional<std::string> settings_file_text(const std::filesystem::path& file)
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* rechner_description() { return kept(app::description_json()); }
+
+EMSCRIPTEN_KEEPALIVE const char* rechner_cassette(const char* name) {
+  const std::optional<std::size_t> row = cli::cassette_named(name);
+  return kept(row ? std::string(calculator::cassette_rows[*row].label) : std::string());
+}
 
 EMSCRIPTEN_KEEPALIVE const char* rechner_run(int argc, const char* const* argv,
                                              const char* settings) {
