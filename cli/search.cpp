@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/printable.h"
+#include "cli/ratio_stretch.h"
 #include "cli/settings.h"
 #include "cli/texts.h"
 #include "console/runtime_error.h"
@@ -175,6 +176,10 @@ calculator::Calibration calibration_of(std::size_t row, std::span<const Measured
   return calculator::calibrate(cassette_rows[row], measured, deck.length_per_minute);
 }
 
+float ratio_to_use(const calculator::Calibration& calibration) {
+  return shortest_ratio(calibration.lowest, calibration.ratio, calibration.highest);
+}
+
 Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points,
                           const calculator::Calibration& calibration,
                           const CalibrationContext& context) {
@@ -186,7 +191,7 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
   } else {
     speed_words += " mm/s";
   }
-  const std::string ratio = number_text(calibration.ratio);
+  const std::string ratio = number_text(ratio_to_use(calibration));
 
   Answer answer;
   AnswerLayout& layout = answer.layout;
@@ -205,17 +210,18 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
   }
   layout.lines_name = "points";
   layout.columns = {fields::reading,
-                    Field{texts::measured, "minutes_measured", ValueKind::exact_minutes},
-                    Field{texts::model, "minutes_model", ValueKind::exact_minutes},
-                    Field{texts::residual, "residual", ValueKind::difference}};
+                    Field{texts::measured, "minutes_measured", ValueKind::fine_minutes},
+                    Field{texts::model, "minutes_model", ValueKind::fine_minutes},
+                    Field{texts::residual, "residual", ValueKind::fine_difference}};
 
   layout.notes.push_back("K = " + ratio +
                          " Umdrehungen je Zählwerkseinheit (ohne Kalibrierung 1.1);");
   if (calibration.lowest == calibration.highest) {
     layout.notes.push_back("kein anderes K passt gleich gut.");
   } else {
-    layout.notes.push_back("jedes K von " + number_text(calibration.lowest) + " bis " +
-                           number_text(calibration.highest) + " passt gleich gut.");
+    const RoundedStretch stretch = rounded_stretch(calibration.lowest, calibration.highest);
+    layout.notes.push_back("jedes K von etwa " + stretch.from + " bis " + stretch.to +
+                           " passt gleich gut.");
   }
   if (context.saved_to) {
     layout.notes.push_back("Gespeichert in " + printable(*context.saved_to) + ".");

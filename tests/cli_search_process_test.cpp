@@ -125,12 +125,12 @@ const CliCase cases[] = {
     // The calibration: K, its stretch, and per point the measured and the model's minutes.
     {"calibration, one point", {"--calibrate", "600=69.4", "-c", "750"}, "", 0,
      "Kalibrierung auf L-750, Bandgeschwindigkeit pal (18.73 mm/s):\n"
-     "Zählwerkstand  gemessen        Modell       Abweichung\n"
-     "          600  69.4 min  69.46734 min  0.067337036 min\n"
+     "Zählwerkstand  gemessen    Modell  Abweichung\n"
+     "          600  69.4 min  69.5 min     0.1 min\n"
      "\n"
-     "K = 1.0533333 Umdrehungen je Zählwerkseinheit (ohne Kalibrierung 1.1);\n"
-     "jedes K von 1.0525 bis 1.0541667 passt gleich gut.\n"
-     "Verwenden mit „--ratio 1.0533333“ oder mit „--save“ speichern.\n",
+     "K = 1.053 Umdrehungen je Zählwerkseinheit (ohne Kalibrierung 1.1);\n"
+     "jedes K von etwa 1.052 bis 1.055 passt gleich gut.\n"
+     "Verwenden mit „--ratio 1.053“ oder mit „--save“ speichern.\n",
      ""},
     {"calibration, two points, json",
      {"--calibrate", "600=1:09", "--calibrate=1100=2:34", "-c", "750", "--format", "json"}, "", 0,
@@ -369,17 +369,18 @@ TEST(CommandLineSearches, saved_calibration_is_read_back) {
   EXPECT_EQ(overridden.output, model.output);
   EXPECT_NE(overridden.output, from_file.output);
 
-  // Saving again changes the ratio's line and keeps the rest of the file.
+  // Saving again changes the ratio's line and keeps the rest of the file; the ratio saved is the
+  // one the text shows.
   test_support::write_file(file, "# mein Recorder\n" + text);
   const ProcessResult again =
-      run_with({"--calibrate", "600=69.4", "-c", "750", "--save", "--format", "json"}, environment);
+      run_with({"--calibrate", "600=69.4", "-c", "750", "--save"}, environment);
   EXPECT_EQ(again.exit_code, 0);
-  EXPECT_NE(again.output.find("\"saved_to\": \"" + file.string() + "\""), std::string::npos)
+  EXPECT_NE(again.output.find("Gespeichert in " + file.string() + ".\n"), std::string::npos)
       << again.output;
-  const std::size_t json_ratio = again.output.find("\"ratio\": ");
-  ASSERT_NE(json_ratio, std::string::npos) << again.output;
-  const std::string new_ratio =
-      again.output.substr(json_ratio + 9, again.output.find(',', json_ratio) - json_ratio - 9);
+  const std::size_t shown_ratio = again.output.find("\nK = ");
+  ASSERT_NE(shown_ratio, std::string::npos) << again.output;
+  const std::string new_ratio = again.output.substr(
+      shown_ratio + 5, again.output.find(' ', shown_ratio + 5) - shown_ratio - 5);
   EXPECT_NE(new_ratio, ratio);  // a point at the file's speed, beta2
   const std::string changed = file_text(file);
   EXPECT_EQ(changed.rfind("# mein Recorder\n", 0), 0u) << changed;
@@ -430,7 +431,7 @@ TEST(CommandLineSearches, place_of_the_settings_file) {
   EXPECT_EQ(unsaved.errors,
             "spulenlauf: weder XDG_CONFIG_HOME noch HOME ist gesetzt: die Einstellungsdatei hat "
             "keinen Ort\n");
-  EXPECT_NE(unsaved.output.find("K = 1.0533333 "), std::string::npos) << unsaved.output;
+  EXPECT_NE(unsaved.output.find("K = 1.053 "), std::string::npos) << unsaved.output;
   EXPECT_EQ(unsaved.output.find("Gespeichert"), std::string::npos) << unsaved.output;
 }
 
@@ -476,7 +477,7 @@ TEST(CommandLineSearches, failed_save_is_reported) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.errors.rfind("spulenlauf: " + (home.path() / "spulenlauf").string(), 0), 0u)
       << result.errors;
-  EXPECT_NE(result.output.find("K = 1.0533333 "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("K = 1.053 "), std::string::npos) << result.output;
   EXPECT_EQ(file_text(home.path() / "spulenlauf"), "kein Verzeichnis\n");
 }
 
