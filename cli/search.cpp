@@ -14,13 +14,6 @@ namespace {
 using calculator::cassette_rows;
 using calculator::Deck;
 
-// The fields of the answers.
-constexpr Field cassette_field{texts::cassette, "cassette", ValueKind::word};
-constexpr Field reading_field{texts::reading, "reading", ValueKind::reading};
-constexpr Field run_field{texts::minutes_run, "minutes_run", ValueKind::minutes};
-constexpr Field remaining_field{texts::minutes_remaining, "minutes_remaining", ValueKind::minutes};
-constexpr Field past_end_field{texts::past_end, "past_end", ValueKind::flag, texts::past_end};
-
 std::string_view label_of(std::size_t row) { return cassette_rows[row].label; }
 
 std::string minutes_words(float minutes) {
@@ -70,8 +63,8 @@ Answer reading_answer(float minutes, std::span<const std::size_t> cassettes, con
   answer.layout.head = {wanted};
   answer.layout.head_values = {Value::of_number(minutes)};
   answer.layout.lines_name = "cassettes";
-  answer.layout.columns = {cassette_field, reading_field, run_field, remaining_field,
-                           past_end_field};
+  answer.layout.columns = {fields::cassette, fields::reading, fields::minutes_run,
+                           fields::minutes_remaining, fields::past_end};
   answer_each(answer, cassettes, [&](std::size_t row) -> std::optional<std::vector<Value>> {
     const calculator::CassetteRow& cassette = cassette_rows[row];
     const calculator::ReadingFound found = find(cassette, minutes, deck);
@@ -128,9 +121,9 @@ Answer span_answer(const ReadingValue& from, const ReadingValue& to,
                         Field{"Zählwerkstand bis", "to", ValueKind::reading}};
   answer.layout.head_values = {Value::of_number(from.value), Value::of_number(to.value)};
   answer.layout.lines_name = "cassettes";
-  answer.layout.columns = {cassette_field, Field{texts::span, "minutes", ValueKind::minutes},
+  answer.layout.columns = {fields::cassette, Field{texts::span, "minutes", ValueKind::minutes},
                            Field{texts::backwards, "backwards", ValueKind::flag, texts::backwards},
-                           past_end_field};
+                           fields::past_end};
   for (const ReadingValue* reading : {&from, &to}) {
     if (std::optional<std::string> failure = reading_failure(*reading, deck)) {
       answer.fail(std::move(*failure));
@@ -159,8 +152,9 @@ Answer fit_answer(float minutes, const ReadingValue& after, std::span<const std:
   answer.layout.head_values = {Value::of_number(minutes), Value::of_number(after.value)};
   answer.layout.lines_name = "cassettes";
   answer.layout.columns = {
-      cassette_field, Field{texts::fits, "fits", ValueKind::flag, texts::fits, texts::does_not_fit},
-      remaining_field, Field{texts::left_over, "minutes_left_over", ValueKind::minutes}};
+      fields::cassette,
+      Field{texts::fits, "fits", ValueKind::flag, texts::fits, texts::does_not_fit},
+      fields::minutes_remaining, Field{texts::left_over, "minutes_left_over", ValueKind::minutes}};
   if (std::optional<std::string> failure = reading_failure(after, deck)) {
     answer.fail(std::move(*failure));
     return answer;
@@ -198,7 +192,7 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
   AnswerLayout& layout = answer.layout;
   layout.headline = {"Kalibrierung auf " + std::string(cassette.label) + ", " +
                      std::string(texts::speed) + " " + speed_words + ":"};
-  layout.head = {cassette_field, Field{texts::speed, "speed", ValueKind::word},
+  layout.head = {fields::cassette, Field{texts::speed, "speed", ValueKind::word},
                  Field{"K", "ratio", ValueKind::number},
                  Field{"K von", "ratio_lowest", ValueKind::number},
                  Field{"K bis", "ratio_highest", ValueKind::number}};
@@ -210,7 +204,7 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
     layout.head_values.push_back(Value::of_word(*context.saved_to));
   }
   layout.lines_name = "points";
-  layout.columns = {reading_field,
+  layout.columns = {fields::reading,
                     Field{texts::measured, "minutes_measured", ValueKind::exact_minutes},
                     Field{texts::model, "minutes_model", ValueKind::exact_minutes},
                     Field{texts::residual, "residual", ValueKind::difference}};
