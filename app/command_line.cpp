@@ -495,6 +495,15 @@ Command parse_command_line(int argc, const char* const* argv) {
   return parse_command_line(arguments);
 }
 
+std::vector<OptionDescription> option_descriptions() {
+  std::vector<OptionDescription> descriptions;
+  for (const Option& option : options) {
+    descriptions.push_back(
+        {option.long_name, option.short_name, option.value_name, option.two_values, option.help});
+  }
+  return descriptions;
+}
+
 std::string help_text() {
   // "  -c, --cassette=KASSETTE  text": the texts of all options start in one column.
   auto names_of = [](const Option& option) {

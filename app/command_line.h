@@ -30,6 +30,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/run.h"
 
@@ -98,6 +99,19 @@ struct Command {
 // The program's arguments without the program's name (argv[1] onwards).
 Command parse_command_line(std::span<const std::string_view> arguments);
 Command parse_command_line(int argc, const char* const* argv);
+
+// An option as the usage text lists it, for a front end that builds argument lists from it (the
+// web page's forms): the option table stays the one place that names the options.
+struct OptionDescription {
+  std::string_view long_name;   // "--cassette"
+  char short_name;              // 'c', or 0 when there is none
+  std::string_view value_name;  // "KASSETTE"; empty: the option takes no value
+  bool two_values;              // a second value follows (--span A B)
+  std::string_view help;        // its line in the usage text
+};
+
+// Every option, in the order the usage text lists them.
+std::vector<OptionDescription> option_descriptions();
 
 // The texts of the outcomes, UTF-8, each ending in a line feed.
 std::string help_text();
