@@ -588,10 +588,10 @@ namespace {
 //   {option}            the row's option by its long name, quoted ("„--table“");
 //   {option value}      that option with the value at fault, quoted ("„--format json“");
 //   {option VALUE}      that option with the name of its value, quoted ("„--after A“");
-//   {short VALUE}       that option by its shortest name with the name of its value ("-c KASSETTE");
+//   {short VALUE}       that option by its shortest name and its value's name ("-c KASSETTE");
 //   {short}             that option by its shortest name ("-c");
 //   {known}             the names of the row's value set, separated by ", ";
-//   {whole digits}, {decimals}  the most digits of a table number before and after its point.
+//   {whole digits}      the most digits of a table number before its point, {decimals} after it.
 // The line is "spulenlauf: " and the text, and for a fault that a look at the usage text mends,
 // the pointer to --help behind it.
 struct FaultMessage {
@@ -676,8 +676,8 @@ std::string placeholder_text(std::string_view name, const FaultMessage& row,
   if (name == "decimals") return std::to_string(cli::table_max_decimals);
   assert(row.option != nullptr && "a template names an option that its row does not give");
   const OptionDescription& option = option_of(row.option);
-  const std::string shortest = option.short_name != 0 ? std::string{'-', option.short_name}
-                                                      : std::string(option.long_name);
+  const std::string shortest =
+      option.short_name != 0 ? std::string{'-', option.short_name} : std::string(option.long_name);
   const std::string long_name(option.long_name);
   if (name == "option") return quoted(long_name);
   if (name == "option value") return quoted(long_name + " " + command.value);
@@ -704,8 +704,8 @@ std::string usage_error_text(const Command& command) {
   }
   line += text;
   if (row.help_pointer) {
-    const std::string help_call = std::string(program_name) + " " +
-                                  std::string(option_name(ask_for_help));
+    const std::string help_call =
+        std::string(program_name) + " " + std::string(option_name(ask_for_help));
     line += " (Hilfe mit " + cli::quoted_input(help_call) + ")";
   }
   return line + "\n";
@@ -718,11 +718,10 @@ int run_text_command(const Command& command, std::FILE* out, std::FILE* err) {
     std::fflush(err);
     return exit_usage;
   }
-  const std::string text = command.action == Action::show_help      ? help_text()
-                           : command.action == Action::show_version ? version_text()
-                                                                    : completion_script(
-                                                                          command.shell,
-                                                                          option_descriptions());
+  const std::string text = command.action == Action::show_help ? help_text()
+                           : command.action == Action::show_version
+                               ? version_text()
+                               : completion_script(command.shell, option_descriptions());
   errno = 0;
   const bool written = std::fputs(text.c_str(), out) >= 0;
   if (std::fflush(out) != 0 || !written || std::ferror(out)) {

@@ -49,12 +49,12 @@ inline constexpr int exit_usage = cli::exit_usage;          // an argument not u
 inline constexpr int exit_no_screen = cli::exit_failure;    // the terminal cannot show the screen
 
 enum class Action {
-  run_calculator,  // the full-screen calculator, as without arguments
-  show_help,       // the usage text on standard output
-  show_version,    // the program's name and version on standard output
-  show_completion, // the completion script of `Command::shell` on standard output
-  print_figures,   // the figures of readings, or the table, as `Command::request` asks
-  usage_error,     // a message on standard error naming `Command::argument`
+  run_calculator,   // the full-screen calculator, as without arguments
+  show_help,        // the usage text on standard output
+  show_version,     // the program's name and version on standard output
+  show_completion,  // the completion script of `Command::shell` on standard output
+  print_figures,    // the figures of readings, or the table, as `Command::request` asks
+  usage_error,      // a message on standard error naming `Command::argument`
 };
 
 // Why an argument was not understood.
@@ -144,9 +144,9 @@ std::string usage_error_text(const Command& command);  // one line, naming the a
 std::string no_screen_text();
 
 // Carries out a Command other than the calculator and the figures: writes its text to `out`
-// (help, version, completion) or `err` (usage error) and returns the exit status. A write error on `out` ends
-// as every failed write of standard output does (app/write_failure): the line on `err` and
-// exit_write_error, or, when the reader has gone, quietly by SIGPIPE.
+// (help, version, completion) or `err` (usage error) and returns the exit status. A write error on
+// `out` ends as every failed write of standard output does (app/write_failure): the line on `err`
+// and exit_write_error, or, when the reader has gone, quietly by SIGPIPE.
 int run_text_command(const Command& command, std::FILE* out, std::FILE* err);
 
 }  // namespace app

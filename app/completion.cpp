@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view program_name = "spulenlauf";
 // What "-" stands for where a reading may come, as fish and zsh describe it.
-constexpr std::string_view standard_input_help = "Zählwerkstände zeilenweise von der Standardeingabe";
+constexpr std::string_view standard_input_help =
+    "Zählwerkstände zeilenweise von der Standardeingabe";
 constexpr std::string_view reading_name = "Zählwerkstand";  // the message of zsh for a reading
 
 // Whether `word` is a shell word that needs no quoting in any of the three shells.
@@ -69,8 +70,8 @@ std::string bash_script(std::span<const OptionDescription> options) {
   script += "  local cur prev words cword split\n";
   script += "  _init_completion -s || return\n";
   script += "  case $prev in\n";
-  std::string free_values;  // the options whose value is no set: nothing to offer
-  std::string all_names;    // every option's names
+  std::string free_values;    // the options whose value is no set: nothing to offer
+  std::string all_names;      // every option's names
   std::string second_values;  // the options of two values
   for (const OptionDescription& option : options) {
     assert(plain_word(option.long_name));
