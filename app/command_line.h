@@ -105,7 +105,9 @@ enum class ValueSet : std::uint8_t {
 // The names of a set, in the order of its table; none for ValueSet::none.
 std::vector<std::string_view> value_names(ValueSet set);
 
-// One option as the usage text and the shells' completion show it.
+// One option as the usage text and the shells' completion show it, and as a front end that builds
+// argument lists from it (the web page's forms) reads it: the option table stays the one place
+// that names the options.
 struct OptionDescription {
   std::string_view long_name;        // "--cassette"
   char short_name = 0;               // 'c' for "-c", or 0 when there is none
