@@ -242,7 +242,7 @@ bool write_calibration(const Request& request, const Settings& settings, const S
   if (request.search.save) {
     try {
       if (!place.file) throw SettingsError(place.unplaced);
-      save_settings(*place.file, Settings{calibration.ratio, request.settings.speed});
+      save_settings(*place.file, Settings{ratio_to_use(calibration), request.settings.speed});
       context.saved_to = shown_path(*place.file);
     } catch (const SettingsError& error) {
       run.fail(error.what());
