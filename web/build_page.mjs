@@ -3,13 +3,15 @@
 //
 //   node build_page.mjs FACTS_JSON SOURCE_DIR PAGE_DIR FILE...
 //
+// FILE names a file of SOURCE_DIR, or one the compiler built in PAGE_DIR (the modules).
+//
 // - The program's facts (FACTS_JSON, written by page_facts.cpp) go before the page's own files
 //   that need them: style.css gets them as custom properties (--columns, --rows, --vga-0 to
 //   --vga-15), page.js as the constant pageFacts, the manifest its theme and background colour
 //   (the screen's black).
 // - The icons are drawn from icon.svg by rsvg-convert: 192 and 512 px, and the maskable one on a
 //   black square.
-// - Every other FILE is copied as it is.
+// - Every other FILE of SOURCE_DIR is copied as it is.
 // - Last, sw.js gets the list of all the page's files and a version made of their contents, so
 //   that a new build is a new service worker with a cache of its own.
 import { execFileSync } from 'node:child_process';
@@ -20,7 +22,7 @@ import path from 'node:path';
 const [factsFile, sourceDir, pageDir, ...sourceFiles] = process.argv.slice(2);
 const facts = JSON.parse(fs.readFileSync(factsFile, 'utf8'));
 const black = facts.palette[0];
-const written = new Set(['spulenlauf.js', 'spulenlauf.wasm']); // built by the compiler
+const written = new Set(); // the page's files
 
 const source = (name) => fs.readFileSync(path.join(sourceDir, name), 'utf8');
 function write(name, content) {
@@ -60,7 +62,9 @@ const builders = {
 for (const name of sourceFiles) {
   const build = builders[name];
   if (build) build();
-  else write(name, fs.readFileSync(path.join(sourceDir, name)));
+  else if (fs.existsSync(path.join(sourceDir, name))) write(name, fs.readFileSync(path.join(sourceDir, name)));
+  else if (fs.existsSync(path.join(pageDir, name))) written.add(name);
+  else throw new Error(`${name}: neither in ${sourceDir} nor built in ${pageDir}`);
 }
 
 // The service worker: its files (the folder itself, for the start address, and every file but the

@@ -2,7 +2,7 @@
 // what a screen reader hears, what is copied), turns key events and what a phone's on-screen
 // keyboard types into key events for the program, shows how a run ended, and starts the program
 // (spulenlauf.js and spulenlauf.wasm, made by the browser build). The program reaches this script
-// as Module.page and calls the operations of its platform::Page (platform/web_page.h); the waits
+// as Module.page and calls the operations of its platform::Page (platform/web/page.h); the waits
 // among them return promises. The program's facts (the screen's size, the colours, the packed
 // modifier flags) are in pageFacts, which the build puts before this script.
 //

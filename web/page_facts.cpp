@@ -10,8 +10,8 @@
 #include <cstdio>
 
 #include "platform/vga_colours.h"
-#include "platform/web_display.h"
-#include "platform/web_keys.h"
+#include "platform/web/display.h"
+#include "platform/web/keys.h"
 
 namespace {
 
