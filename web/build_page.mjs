@@ -11,6 +11,9 @@
 //   (the screen's black).
 // - The icons are drawn from icon.svg by rsvg-convert: 192 and 512 px, and the maskable one on a
 //   black square.
+// - The page, its scripts and stylesheets lose their comments, blank lines and indentation, so
+//   that the page loads less. A comment line of a script is one that begins with //; none of ours
+//   spans lines inside a string, and the page has no preformatted text.
 // - Every other FILE of SOURCE_DIR is copied as it is.
 // - Last, sw.js gets the list of all the page's files and a version made of their contents, so
 //   that a new build is a new service worker with a cache of its own.
@@ -24,7 +27,18 @@ const facts = JSON.parse(fs.readFileSync(factsFile, 'utf8'));
 const black = facts.palette[0];
 const written = new Set(); // the page's files
 
-const source = (name) => fs.readFileSync(path.join(sourceDir, name), 'utf8');
+const compacted = {
+  '.js': (text) => text.replace(/^[ \t]*(\/\/.*)?\n/gm, '').replace(/^[ \t]+/gm, ''),
+  '.css': (text) => text.replace(/\/\*[^]*?\*\//g, '').replace(/^[ \t]*\n/gm, '')
+    .replace(/^[ \t]+/gm, ''),
+  '.html': (text) => text.replace(/<!--[^]*?-->/g, '').replace(/^[ \t]*\n/gm, '')
+    .replace(/^[ \t]+/gm, ''),
+};
+function source(name) {
+  const text = fs.readFileSync(path.join(sourceDir, name), 'utf8');
+  const compact = compacted[path.extname(name)];
+  return compact && name !== 'sw.js' ? compact(text) : text;
+}
 function write(name, content) {
   fs.writeFileSync(path.join(pageDir, name), content);
   written.add(name);
@@ -62,9 +76,13 @@ const builders = {
 for (const name of sourceFiles) {
   const build = builders[name];
   if (build) build();
-  else if (fs.existsSync(path.join(sourceDir, name))) write(name, fs.readFileSync(path.join(sourceDir, name)));
-  else if (fs.existsSync(path.join(pageDir, name))) written.add(name);
-  else throw new Error(`${name}: neither in ${sourceDir} nor built in ${pageDir}`);
+  else if (!fs.existsSync(path.join(sourceDir, name))) {
+    if (!fs.existsSync(path.join(pageDir, name))) {
+      throw new Error(`${name}: neither in ${sourceDir} nor built in ${pageDir}`);
+    }
+    written.add(name);
+  } else if (compacted[path.extname(name)]) write(name, source(name));
+  else write(name, fs.readFileSync(path.join(sourceDir, name)));
 }
 
 // The service worker: its files (the folder itself, for the start address, and every file but the

@@ -26,7 +26,11 @@ async function load(browser, origin, conditions) {
   await cdp.send('Network.enable');
   const requests = new Map(); // requestId -> { url, initiator, bytes }
   cdp.on('Network.requestWillBeSent', ({ requestId, request, initiator }) => {
-    requests.set(requestId, { url: request.url, initiator, bytes: 0, network: false });
+    requests.set(requestId, { url: request.url, initiator, bytes: 0, body: 0, network: false });
+  });
+  cdp.on('Network.responseReceived', ({ requestId, response }) => {
+    const entry = requests.get(requestId);
+    if (entry) entry.body = Number(response.headers['Content-Length'] ?? 0);
   });
   cdp.on('Network.loadingFinished', ({ requestId, encodedDataLength }) => {
     const entry = requests.get(requestId);
@@ -50,6 +54,7 @@ async function load(browser, origin, conditions) {
   const files = [...byUrl.values()].map((r) => ({
     name: r.url.slice(origin.length + 1) || 'index.html',
     bytes: r.bytes,
+    body: r.body,
     depth: depth(r),
   }));
   return { files, firstPrompt };
@@ -77,13 +82,16 @@ try {
       }
       const { files } = plain[0];
       const total = files.reduce((sum, file) => sum + file.bytes, 0);
+      const bodies = files.reduce((sum, file) => sum + file.body, 0);
       const roundTrips = Math.max(...files.map((file) => file.depth));
       console.log(`\n${dir}`);
       for (const file of files) {
-        console.log(`  ${file.name.padEnd(24)} ${String(file.bytes).padStart(7)} B  round trip ${file.depth}`);
+        console.log(`  ${file.name.padEnd(24)} ${String(file.body).padStart(7)} B ` +
+          `(${String(file.bytes).padStart(7)} B with headers)  round trip ${file.depth}`);
       }
-      console.log(`  up to the first prompt: ${files.length} files, ${total} B over the network ` +
-        `(${(total / 1024).toFixed(1)} KiB), ${roundTrips} dependent round trips`);
+      console.log(`  up to the first prompt: ${files.length} files, ${bodies} B compressed ` +
+        `(${(bodies / 1024).toFixed(1)} KiB), ${total} B over the network with the headers, ` +
+        `${roundTrips} dependent round trips`);
       const times = (runs) => runs.map((run) => run.firstPrompt);
       const range = (runs) => `${Math.min(...times(runs))}-${Math.max(...times(runs))}`;
       console.log(`  first prompt, unthrottled: median ${median(times(plain))} ms ` +

@@ -1,73 +1,47 @@
-// The web page in headless Chromium (Debian's), driven through the DevTools protocol: served by
-// `python3 -m http.server` on a loopback port as the README says, typed into with the browser's
-// own key events, and read back from the page's cells.
+// The web page on a desktop, in headless Chromium (Debian's, driven through the DevTools protocol)
+// or Firefox ESR (through WebDriver BiDi): served by `python3 -m http.server` on a loopback port as
+// the README says, typed into with the browser's own key events, and read back from the page's
+// cells.
 //
 // Run by .ci/web:  node --test tests/e2e/web/page_test.mjs
 // Environment: SPULENLAUF_PAGE (the built page folder, build/web/page), SPULENLAUF_NATIVE (the
 // native program, build/default/spulenlauf, whose piped output the page must match),
-// SPULENLAUF_WEB_OUT (where the screenshot and the figures go, build/web), CHROMIUM.
+// SPULENLAUF_WEB_OUT (where the screenshot and the figures go, build/web), and the browser's
+// (tests/e2e/web/browser.mjs).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import { browserName, idle, inChromium, launch, readScreen, serve, shownRows } from './browser.mjs';
 
 const pageDir = process.env.SPULENLAUF_PAGE ?? 'build/web/page';
 const nativeProgram = process.env.SPULENLAUF_NATIVE ?? 'build/default/spulenlauf';
 const outDir = process.env.SPULENLAUF_WEB_OUT ?? 'build/web';
-const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
 const prompt = 'Zählwerkstand eingeben: (0 = Ende) ';
 const blankRow = ' '.repeat(80);
 const figures = [];
+const outSuffix = inChromium ? '' : '-' + browserName; // the figures' and screenshot's files
 
 let server; // the python3 http.server child
 let origin; // http://127.0.0.1:port
 let browser;
-let userDataDir;
 
 // --- Serving and the browser ---------------------------------------------------------------------
 
-function serve(dir) {
-  return new Promise((resolve, reject) => {
-    const args = ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir];
-    const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'pipe'] });
-    let seen = '';
-    child.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = /port (\d+)/.exec(seen);
-      if (match) resolve({ child, origin: `http://127.0.0.1:${match[1]}` });
-    });
-    child.on('exit', (code) => reject(new Error(`http.server ended with ${code}: ${seen}`)));
-  });
-}
-
 before(async () => {
   ({ child: server, origin } = await serve(pageDir));
-  userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'spulenlauf-chromium-'));
-  const args = [
-    '--headless',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // root has no sandbox
-  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir });
+  browser = await launch();
   figures.push(`browser: ${await browser.version()}`);
 });
 
 after(async () => {
   if (browser) await browser.close();
   if (server) server.kill();
-  if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
   if (figures.length > 0) {
-    fs.writeFileSync(path.join(outDir, 'page-figures.txt'), figures.join('\n') + '\n');
+    fs.writeFileSync(path.join(outDir, `page-figures${outSuffix}.txt`), figures.join('\n') + '\n');
     for (const line of figures) console.log(line);
   }
 });
@@ -91,45 +65,7 @@ async function openPage() {
   return tab;
 }
 
-// Waits until the program waits for a key with none queued (or a run has ended).
-async function idle(tab, state = 'waiting') {
-  const reached = (wanted) => document.body.dataset.state === wanted;
-  await tab.waitForFunction(reached, { timeout: 10000 }, state);
-}
-
 // --- Reading the page --------------------------------------------------------------------------
-
-// The screen as its cells hold it: each row's code page 437 bytes (as a latin1 string), its
-// attributes and its text as shown; the cursor.
-function readScreen(tab) {
-  return tab.evaluate(() => {
-    const rows = [...document.querySelectorAll('#screen .row')].map((row) => {
-      const cells = [...row.children];
-      return {
-        bytes: cells.map((cell) => String.fromCharCode(Number(cell.dataset.c))).join(''),
-        attributes: cells.map((cell) => Number(cell.dataset.a)),
-        text: cells.map((cell) => cell.textContent).join(''),
-      };
-    });
-    const cursor = document.getElementById('cursor');
-    const style = cursor.style;
-    return {
-      rows,
-      cursor: {
-        row: Number(style.getPropertyValue('--row')) + 1,
-        column: Number(style.getPropertyValue('--column')) + 1,
-        start: Number(style.getPropertyValue('--start')),
-        lines: Number(style.getPropertyValue('--lines')),
-        shown: cursor.classList.contains('shown'),
-      },
-    };
-  });
-}
-
-// The 25 rows as shown text, one string each.
-async function shownRows(tab) {
-  return (await readScreen(tab)).rows.map((row) => row.text);
-}
 
 async function typeLine(tab, text) {
   await tab.keyboard.type(text);
@@ -232,7 +168,7 @@ test('the page for 100, its colours and a screenshot', async () => {
   assert.deepEqual(colours.header, ['rgb(0, 0, 0)', 'rgb(170, 170, 170)']);
   assert.deepEqual(colours.last, ['rgb(0, 0, 0)', 'rgb(170, 170, 170)']);
   assert.deepEqual(colours.after, ['rgb(170, 170, 170)', 'rgb(0, 0, 0)']);
-  const shot = path.join(outDir, 'page-100.png');
+  const shot = path.join(outDir, `page-100${outSuffix}.png`);
   await tab.screenshot({ path: shot });
   figures.push(`screenshot of the page for 100: ${shot}`);
   await tab.close();
