@@ -456,6 +456,12 @@ void TerminalSession::start(int input_fd, int output_fd, bool shows_screen) {
 
 int TerminalSession::event_fd() const { return active_session == this ? state.pipe_read : -1; }
 
+bool TerminalSession::line_feed_returns() const {
+  termios modes;
+  if (output_fd_ < 0 || ::tcgetattr(output_fd_, &modes) != 0) return false;
+  return (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+}
+
 TerminalSize TerminalSession::size() const {
   TerminalSize size;
   winsize w{};
