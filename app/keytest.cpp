@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_session.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/session.h"
 
 int main() {
   platform::TerminalSession session;

@@ -25,10 +25,10 @@
 #include "calculator/main_loop.h"
 #include "console/program.h"
 #include "platform/null_display.h"
-#include "platform/posix_system.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_session.h"
+#include "platform/terminal/display.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/session.h"
+#include "platform/terminal/system.h"
 
 namespace {
 

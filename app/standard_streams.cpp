@@ -8,7 +8,7 @@
 #include "console/standard_output.h"
 #include "platform/null_display.h"
 #include "platform/null_keyboard.h"
-#include "platform/posix_system.h"
+#include "platform/terminal/system.h"
 
 namespace app {
 

@@ -8,10 +8,10 @@
 #include "console/messages.h"
 #include "console/program.h"
 #include "platform/cp437.h"
-#include "platform/web_browser_page.h"
-#include "platform/web_display.h"
-#include "platform/web_keyboard.h"
-#include "platform/web_system.h"
+#include "platform/web/browser_page.h"
+#include "platform/web/display.h"
+#include "platform/web/keyboard.h"
+#include "platform/web/system.h"
 
 namespace {
 

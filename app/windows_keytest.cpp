@@ -1,13 +1,13 @@
 // The key tester on Windows: shows every keystroke the console keyboard delivers, as the
 // (character, scan) pair the console receives, with the console's key event it came from. For
 // checking a keyboard and its layout by hand; Ctrl+C or Ctrl+Break ends it.
-#include "platform/windows_api.h"
+#include "platform/windows/api.h"
 
 #include <cstdio>
 #include <string>
 
-#include "platform/windows_console.h"
-#include "platform/windows_keyboard.h"
+#include "platform/windows/console.h"
+#include "platform/windows/keyboard.h"
 
 namespace {
 

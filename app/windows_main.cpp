@@ -20,11 +20,11 @@
 #include "calculator/main_loop.h"
 #include "console/program.h"
 #include "platform/null_display.h"
-#include "platform/windows_api.h"
-#include "platform/windows_console.h"
-#include "platform/windows_display.h"
-#include "platform/windows_keyboard.h"
-#include "platform/windows_system.h"
+#include "platform/windows/api.h"
+#include "platform/windows/console.h"
+#include "platform/windows/display.h"
+#include "platform/windows/keyboard.h"
+#include "platform/windows/system.h"
 
 namespace {
 

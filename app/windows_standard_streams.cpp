@@ -11,9 +11,9 @@
 #include "console/standard_output.h"
 #include "platform/null_display.h"
 #include "platform/null_keyboard.h"
-#include "platform/windows_api.h"
-#include "platform/windows_console.h"
-#include "platform/windows_system.h"
+#include "platform/windows/api.h"
+#include "platform/windows/console.h"
+#include "platform/windows/system.h"
 
 namespace app {
 

@@ -16,9 +16,9 @@
 #include "calculator/tape_model.h"
 #include "console/program.h"
 #include "console/text_screen.h"
-#include "platform/memory_display.h"
-#include "platform/memory_keyboard.h"
-#include "platform/memory_system.h"
+#include "platform/memory/display.h"
+#include "platform/memory/keyboard.h"
+#include "platform/memory/system.h"
 
 namespace {
 

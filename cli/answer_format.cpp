@@ -4,37 +4,11 @@
 #include <cassert>
 #include <utility>
 
-#include "cli/settings.h"
 #include "cli/texts.h"
 
 namespace cli {
 
 namespace {
-
-bool in_minutes(ValueKind kind) {
-  return kind == ValueKind::minutes || kind == ValueKind::exact_minutes ||
-         kind == ValueKind::difference;
-}
-
-// The figure of a value that is a number of some kind, without a unit, as text and CSV write it
-// (before CSV's decimal point) and as JSON's number.
-std::string figure_of(ValueKind kind, float number) {
-  switch (kind) {
-    case ValueKind::reading:
-      return reading_text(number);
-    case ValueKind::minutes:
-      return minutes_text(number);
-    case ValueKind::exact_minutes:
-    case ValueKind::difference:
-    case ValueKind::number:
-      return number_text(number);
-    case ValueKind::word:
-    case ValueKind::flag:
-      break;
-  }
-  assert(false && "a value without a figure");
-  return {};
-}
 
 // --- text ----------------------------------------------------------------------------------
 
@@ -113,7 +87,7 @@ class TextAnswerWriter final : public AnswerWriter {
           cells.emplace_back(value.flag ? field.yes : field.no);
           break;
         default:
-          cells.push_back(figure_of(field.kind, value.number));
+          cells.push_back(text_figure_of(field, value));
           if (in_minutes(field.kind)) cells.back() += " " + std::string(texts::minutes);
           if (with_hours(field.kind)) cells.push_back(hours_minutes_text(value.number));
           break;
@@ -123,7 +97,8 @@ class TextAnswerWriter final : public AnswerWriter {
   }
 
   bool with_hours(ValueKind kind) const {
-    return hours_minutes_ && (kind == ValueKind::minutes || kind == ValueKind::exact_minutes);
+    return hours_minutes_ && (kind == ValueKind::minutes || kind == ValueKind::exact_minutes ||
+                              kind == ValueKind::fine_minutes);
   }
 
   void write_line(std::string& out, const std::vector<std::string>& cells) const {
@@ -153,68 +128,24 @@ class TextAnswerWriter final : public AnswerWriter {
 class CsvAnswerWriter final : public AnswerWriter {
  public:
   CsvAnswerWriter(AnswerLayout layout, CsvDialect dialect)
-      : layout_(std::move(layout)), dialect_(dialect) {
-    for (std::size_t i = 0; i < layout_.head.size(); ++i) {
-      head_ += field_text(layout_.head[i], layout_.head_values[i]);
-      head_ += dialect_.separator;
-    }
-  }
+      : layout_(std::move(layout)), dialect_(dialect) {}
 
   void begin(std::string& out) override {
-    const auto heading = [&](const Field& field) {
-      std::string text(field.heading);
-      if (in_minutes(field.kind)) text += " (" + std::string(texts::minutes) + ")";
-      return csv_field(text, dialect_);
-    };
-    std::string header;
-    for (const Field& field : layout_.head) header += heading(field) + dialect_.separator;
-    for (const Field& field : layout_.columns) header += heading(field) + dialect_.separator;
-    header.pop_back();
-    out += header + "\r\n";
+    out += csv_header(layout_.head, layout_.columns, dialect_);
   }
 
   void add(std::string& out, const AnswerLine& line) override {
-    assert(line.values.size() == layout_.columns.size());
-    std::string record = head_;
-    for (std::size_t i = 0; i < line.values.size(); ++i) {
-      record += field_text(layout_.columns[i], line.values[i]);
-      record += dialect_.separator;
-    }
-    record.pop_back();
-    out += record + "\r\n";
+    out += csv_record(layout_.head, layout_.head_values, layout_.columns, line.values, dialect_);
   }
 
   void end(std::string&) override {}
 
  private:
-  std::string field_text(const Field& field, const Value& value) const {
-    switch (field.kind) {
-      case ValueKind::word:
-        return csv_field(value.word, dialect_);
-      case ValueKind::flag:
-        return value.flag ? "1" : "0";
-      default:
-        return csv_figure(figure_of(field.kind, value.number), dialect_);
-    }
-  }
-
   AnswerLayout layout_;
   CsvDialect dialect_;
-  std::string head_;  // the head values, each with the separator behind it
 };
 
 // --- json ----------------------------------------------------------------------------------
-
-std::string json_value(const Field& field, const Value& value) {
-  switch (field.kind) {
-    case ValueKind::word:
-      return json_string(value.word);
-    case ValueKind::flag:
-      return value.flag ? "true" : "false";
-    default:
-      return json_number(figure_of(field.kind, value.number));
-  }
-}
 
 class JsonAnswerWriter final : public AnswerWriter {
  public:
@@ -223,23 +154,15 @@ class JsonAnswerWriter final : public AnswerWriter {
   void begin(std::string& out) override {
     out += "{";
     for (std::size_t i = 0; i < layout_.head.size(); ++i) {
-      out += json_string(layout_.head[i].json_name) + ": " +
-             json_value(layout_.head[i], layout_.head_values[i]) + ", ";
+      out += json_member(layout_.head[i], layout_.head_values[i]) + ", ";
     }
     out += json_string(layout_.lines_name) + ": [";
   }
 
   void add(std::string& out, const AnswerLine& line) override {
-    assert(line.values.size() == layout_.columns.size());
     out += first_ ? "\n" : ",\n";
     first_ = false;
-    out += "  {";
-    for (std::size_t i = 0; i < line.values.size(); ++i) {
-      if (i > 0) out += ", ";
-      out += json_string(layout_.columns[i].json_name) + ": " +
-             json_value(layout_.columns[i], line.values[i]);
-    }
-    out += "}";
+    out += "  {" + json_members(layout_.columns, line.values) + "}";
   }
 
   void end(std::string& out) override { out += first_ ? "]}\n" : "\n]}\n"; }

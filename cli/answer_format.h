@@ -32,41 +32,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/fields.h"
 #include "cli/output_format.h"
 
 namespace cli {
-
-// What a value is, and so how each format writes it.
-enum class ValueKind : std::uint8_t {
-  word,           // a text: text as it is, CSV a field, JSON a string ("L-750")
-  reading,        // a counter reading, as the page shows it ("707", ".4")
-  minutes,        // minutes as the page rounds them: "90.1 min" (with --hm also "1:30")
-  exact_minutes,  // minutes in their shortest exact decimal: "44.95 min" (with --hm also "0:45")
-  difference,     // a difference of minutes, exact, never in hours: "-0.0625 min"
-  number,         // a number in its shortest exact decimal, without a unit: "1.1035156"
-  flag,           // yes or no: text the field's words, CSV 1 or 0, JSON true or false
-};
-
-// One field of an answer: a head value or a column of its lines.
-struct Field {
-  std::string_view heading;    // the text's column heading and CSV's header (CSV adds " (min)"
-                               // to minutes); a word's and a flag's column have no heading in
-                               // the text
-  std::string_view json_name;  // its name in JSON
-  ValueKind kind;
-  std::string_view yes = {};  // flag: what the text shows when it is set
-  std::string_view no = {};   // flag: what the text shows when it is not (empty: nothing)
-};
-
-struct Value {
-  std::string word;   // ValueKind::word
-  float number = 0;   // the readings and minutes kinds, and number
-  bool flag = false;  // ValueKind::flag
-
-  static Value of_word(std::string_view text) { return Value{std::string(text), 0, false}; }
-  static Value of_number(float number) { return Value{{}, number, false}; }
-  static Value of_flag(bool flag) { return Value{{}, 0, flag}; }
-};
 
 struct AnswerLayout {
   std::vector<std::string> headline;  // text: the lines before the table

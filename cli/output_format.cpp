@@ -4,9 +4,10 @@
 #include <cassert>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "calculator/tape_model.h"
-#include "cli/settings.h"
+#include "cli/fields.h"
 #include "cli/texts.h"
 #include "console/number_output.h"
 #include "console/runtime_error.h"
@@ -57,16 +58,16 @@ class TextWriter final : public ReadingsWriter {
   void add(std::string& out, const ReadingResult& result) override {
     if (!first_) out += '\n';
     first_ = false;
-    out += texts::reading;
+    out += fields::reading.heading;
     out += ": ";
     out += reading_text(result.reading);
     out += '\n';
     // The headings stand over the minutes; the hours and minutes beside them need none.
     out += std::string(5 + gap.size(), ' ');
-    out += right(texts::minutes_run, widths_.run + 1 + texts::minutes.size());
+    out += right(fields::minutes_run.heading, widths_.run + 1 + texts::minutes.size());
     if (hours_minutes_) out += std::string(gap.size() + widths_.run_hm, ' ');
     out += gap;
-    out += right(texts::minutes_remaining, widths_.remaining + 1 + texts::minutes.size());
+    out += right(fields::minutes_remaining.heading, widths_.remaining + 1 + texts::minutes.size());
     out += '\n';
     for (const CassetteFigures& figures : result.cassettes) {
       out += label_of(figures);
@@ -76,7 +77,7 @@ class TextWriter final : public ReadingsWriter {
       time_columns(out, figures.minutes_remaining, widths_.remaining, widths_.remaining_hm);
       if (figures.past_end()) {
         out += gap;
-        out += texts::past_end;
+        out += fields::past_end.yes;
       }
       out += '\n';
     }
@@ -100,41 +101,30 @@ class TextWriter final : public ReadingsWriter {
   bool first_ = true;   // no reading written yet: no blank line before it
 };
 
-// --- csv -----------------------------------------------------------------------------------
+// --- csv and json --------------------------------------------------------------------------
 
-constexpr std::string_view csv_record_end = "\r\n";
+// A reading's record: the reading as typed heads CSV's records, and JSON's object holds also its
+// value; each cassette is a line.
+constexpr Field csv_head[] = {fields::input};
+constexpr Field json_head[] = {fields::input, fields::exact_reading};
+constexpr Field cassette_columns[] = {fields::cassette, fields::minutes_run,
+                                      fields::minutes_remaining, fields::past_end};
+
+std::vector<Value> cassette_values(const CassetteFigures& figures) {
+  return {Value::of_word(label_of(figures)), Value::of_number(figures.minutes_run),
+          Value::of_number(figures.minutes_remaining), Value::of_flag(figures.past_end())};
+}
 
 class CsvWriter final : public ReadingsWriter {
  public:
   explicit CsvWriter(CsvDialect dialect) : dialect_(dialect) {}
 
-  void begin(std::string& out) override {
-    const auto in_minutes = [](std::string_view what) {
-      return std::string(what) + " (" + std::string(texts::minutes) + ")";
-    };
-    const std::string header[] = {
-        std::string(texts::reading), std::string(texts::cassette), in_minutes(texts::minutes_run),
-        in_minutes(texts::minutes_remaining), std::string(texts::past_end)};
-    for (std::size_t i = 0; i < std::size(header); ++i) {
-      if (i > 0) out += dialect_.separator;
-      out += csv_field(header[i], dialect_);
-    }
-    out += csv_record_end;
-  }
+  void begin(std::string& out) override { out += csv_header(csv_head, cassette_columns, dialect_); }
 
   void add(std::string& out, const ReadingResult& result) override {
-    const std::string input = csv_field(result.input, dialect_);
+    const Value head[] = {Value::of_word(result.input)};
     for (const CassetteFigures& figures : result.cassettes) {
-      out += input;
-      out += dialect_.separator;
-      out += label_of(figures);
-      out += dialect_.separator;
-      out += csv_figure(minutes_text(figures.minutes_run), dialect_);
-      out += dialect_.separator;
-      out += csv_figure(minutes_text(figures.minutes_remaining), dialect_);
-      out += dialect_.separator;
-      out += figures.past_end() ? '1' : '0';
-      out += csv_record_end;
+      out += csv_record(csv_head, head, cassette_columns, cassette_values(figures), dialect_);
     }
   }
 
@@ -144,8 +134,6 @@ class CsvWriter final : public ReadingsWriter {
   CsvDialect dialect_;
 };
 
-// --- json ----------------------------------------------------------------------------------
-
 class JsonWriter final : public ReadingsWriter {
  public:
   void begin(std::string& out) override { out += "[\n"; }
@@ -153,23 +141,12 @@ class JsonWriter final : public ReadingsWriter {
   void add(std::string& out, const ReadingResult& result) override {
     if (!first_) out += ",\n";
     first_ = false;
-    out += "  {\"input\": ";
-    out += json_string(result.input);
-    out += ", \"reading\": ";
-    out += number_text(result.reading);  // reads back as the same binary32, unlike the page's
-    out += ", \"cassettes\": [";
+    // The reading's value reads back as the same binary32, unlike the page's figure.
+    const Value head[] = {Value::of_word(result.input), Value::of_number(result.reading)};
+    out += "  {" + json_members(json_head, head) + ", \"cassettes\": [";
     for (std::size_t i = 0; i < result.cassettes.size(); ++i) {
-      const CassetteFigures& figures = result.cassettes[i];
       out += i == 0 ? "\n" : ",\n";
-      out += "    {\"cassette\": ";
-      out += json_string(label_of(figures));
-      out += ", \"minutes_run\": ";
-      out += json_number(minutes_text(figures.minutes_run));
-      out += ", \"minutes_remaining\": ";
-      out += json_number(minutes_text(figures.minutes_remaining));
-      out += ", \"past_end\": ";
-      out += figures.past_end() ? "true" : "false";
-      out += '}';
+      out += "    {" + json_members(cassette_columns, cassette_values(result.cassettes[i])) + "}";
     }
     out += "\n  ]}";
   }

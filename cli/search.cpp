@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/printable.h"
+#include "cli/ratio_stretch.h"
 #include "cli/settings.h"
 #include "cli/texts.h"
 #include "console/runtime_error.h"
@@ -13,13 +14,6 @@ namespace {
 
 using calculator::cassette_rows;
 using calculator::Deck;
-
-// The fields of the answers.
-constexpr Field cassette_field{texts::cassette, "cassette", ValueKind::word};
-constexpr Field reading_field{texts::reading, "reading", ValueKind::reading};
-constexpr Field run_field{texts::minutes_run, "minutes_run", ValueKind::minutes};
-constexpr Field remaining_field{texts::minutes_remaining, "minutes_remaining", ValueKind::minutes};
-constexpr Field past_end_field{texts::past_end, "past_end", ValueKind::flag, texts::past_end};
 
 std::string_view label_of(std::size_t row) { return cassette_rows[row].label; }
 
@@ -70,8 +64,8 @@ Answer reading_answer(float minutes, std::span<const std::size_t> cassettes, con
   answer.layout.head = {wanted};
   answer.layout.head_values = {Value::of_number(minutes)};
   answer.layout.lines_name = "cassettes";
-  answer.layout.columns = {cassette_field, reading_field, run_field, remaining_field,
-                           past_end_field};
+  answer.layout.columns = {fields::cassette, fields::reading, fields::minutes_run,
+                           fields::minutes_remaining, fields::past_end};
   answer_each(answer, cassettes, [&](std::size_t row) -> std::optional<std::vector<Value>> {
     const calculator::CassetteRow& cassette = cassette_rows[row];
     const calculator::ReadingFound found = find(cassette, minutes, deck);
@@ -128,9 +122,9 @@ Answer span_answer(const ReadingValue& from, const ReadingValue& to,
                         Field{"Zählwerkstand bis", "to", ValueKind::reading}};
   answer.layout.head_values = {Value::of_number(from.value), Value::of_number(to.value)};
   answer.layout.lines_name = "cassettes";
-  answer.layout.columns = {cassette_field, Field{texts::span, "minutes", ValueKind::minutes},
+  answer.layout.columns = {fields::cassette, Field{texts::span, "minutes", ValueKind::minutes},
                            Field{texts::backwards, "backwards", ValueKind::flag, texts::backwards},
-                           past_end_field};
+                           fields::past_end};
   for (const ReadingValue* reading : {&from, &to}) {
     if (std::optional<std::string> failure = reading_failure(*reading, deck)) {
       answer.fail(std::move(*failure));
@@ -159,8 +153,9 @@ Answer fit_answer(float minutes, const ReadingValue& after, std::span<const std:
   answer.layout.head_values = {Value::of_number(minutes), Value::of_number(after.value)};
   answer.layout.lines_name = "cassettes";
   answer.layout.columns = {
-      cassette_field, Field{texts::fits, "fits", ValueKind::flag, texts::fits, texts::does_not_fit},
-      remaining_field, Field{texts::left_over, "minutes_left_over", ValueKind::minutes}};
+      fields::cassette,
+      Field{texts::fits, "fits", ValueKind::flag, texts::fits, texts::does_not_fit},
+      fields::minutes_remaining, Field{texts::left_over, "minutes_left_over", ValueKind::minutes}};
   if (std::optional<std::string> failure = reading_failure(after, deck)) {
     answer.fail(std::move(*failure));
     return answer;
@@ -181,6 +176,10 @@ calculator::Calibration calibration_of(std::size_t row, std::span<const Measured
   return calculator::calibrate(cassette_rows[row], measured, deck.length_per_minute);
 }
 
+float ratio_to_use(const calculator::Calibration& calibration) {
+  return shortest_ratio(calibration.lowest, calibration.ratio, calibration.highest);
+}
+
 Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points,
                           const calculator::Calibration& calibration,
                           const CalibrationContext& context) {
@@ -192,13 +191,13 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
   } else {
     speed_words += " mm/s";
   }
-  const std::string ratio = number_text(calibration.ratio);
+  const std::string ratio = number_text(ratio_to_use(calibration));
 
   Answer answer;
   AnswerLayout& layout = answer.layout;
   layout.headline = {"Kalibrierung auf " + std::string(cassette.label) + ", " +
                      std::string(texts::speed) + " " + speed_words + ":"};
-  layout.head = {cassette_field, Field{texts::speed, "speed", ValueKind::word},
+  layout.head = {fields::cassette, Field{texts::speed, "speed", ValueKind::word},
                  Field{"K", "ratio", ValueKind::number},
                  Field{"K von", "ratio_lowest", ValueKind::number},
                  Field{"K bis", "ratio_highest", ValueKind::number}};
@@ -210,18 +209,19 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
     layout.head_values.push_back(Value::of_word(*context.saved_to));
   }
   layout.lines_name = "points";
-  layout.columns = {reading_field,
-                    Field{texts::measured, "minutes_measured", ValueKind::exact_minutes},
-                    Field{texts::model, "minutes_model", ValueKind::exact_minutes},
-                    Field{texts::residual, "residual", ValueKind::difference}};
+  layout.columns = {fields::reading,
+                    Field{texts::measured, "minutes_measured", ValueKind::fine_minutes},
+                    Field{texts::model, "minutes_model", ValueKind::fine_minutes},
+                    Field{texts::residual, "residual", ValueKind::fine_difference}};
 
   layout.notes.push_back("K = " + ratio +
                          " Umdrehungen je Zählwerkseinheit (ohne Kalibrierung 1.1);");
   if (calibration.lowest == calibration.highest) {
     layout.notes.push_back("kein anderes K passt gleich gut.");
   } else {
-    layout.notes.push_back("jedes K von " + number_text(calibration.lowest) + " bis " +
-                           number_text(calibration.highest) + " passt gleich gut.");
+    const RoundedStretch stretch = rounded_stretch(calibration.lowest, calibration.highest);
+    layout.notes.push_back("jedes K von etwa " + stretch.from + " bis " + stretch.to +
+                           " passt gleich gut.");
   }
   if (context.saved_to) {
     layout.notes.push_back("Gespeichert in " + printable(*context.saved_to) + ".");

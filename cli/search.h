@@ -96,6 +96,10 @@ Answer fit_answer(float minutes, const ReadingValue& after, std::span<const std:
 calculator::Calibration calibration_of(std::size_t row, std::span<const MeasuredPoint> points,
                                        const calculator::Deck& deck);
 
+// The K to show, to use and to save: of the equally good ratios the one with the shortest decimal
+// (ratio_stretch.h), which gives the same minutes at every point as calibration.ratio.
+float ratio_to_use(const calculator::Calibration& calibration);
+
 // What a calibration is shown with beside its figures.
 struct CalibrationContext {
   float speed;                          // the tape speed in mm/s it was made for
@@ -105,6 +109,8 @@ struct CalibrationContext {
 
 // --calibrate: the ratio found, the stretch of equally good ratios, and per point the measured
 // minutes, the model's minutes with the ratio found and their difference; then how to use it.
+// CSV and JSON give every figure exactly; the text, for a person, K as ratio_to_use, the stretch
+// rounded outward (rounded_stretch) and the minutes with one decimal as every other answer.
 Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points,
                           const calculator::Calibration& calibration,
                           const CalibrationContext& context);

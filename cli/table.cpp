@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calculator/tape_model.h"
+#include "cli/fields.h"
 #include "cli/texts.h"
 
 namespace cli {
@@ -30,7 +31,7 @@ std::vector<std::string_view> labels_of(std::span<const std::size_t> columns) {
 
 // --- text ----------------------------------------------------------------------------------
 
-constexpr std::string_view reading_heading = texts::reading;
+constexpr std::string_view reading_heading = fields::reading.heading;
 constexpr std::size_t reading_width = texts::reading_columns;  // as wide as its heading
 constexpr std::size_t cell_width = 8;  // a blank at least, then "L-125" or "250.0"
 static_assert(reading_width + calculator::cassette_row_count * cell_width <= 80);
@@ -77,65 +78,75 @@ class TextTableWriter final : public TableWriter {
   std::size_t lines_ = 0;                 // lines written so far
 };
 
-// --- csv -----------------------------------------------------------------------------------
+// --- csv and json --------------------------------------------------------------------------
+
+// A line's reading, as the grid wrote it, and one column of the minutes run per cassette, named
+// by its label; JSON gathers the columns in an object named as the minutes run are.
+constexpr Field reading_field{fields::reading.heading, fields::reading.json_name,
+                              ValueKind::figure};
+
+class TableFields {
+ public:
+  explicit TableFields(std::span<const std::size_t> columns) {
+    for (const std::string_view label : labels_of(columns)) {
+      columns_.push_back(Field{label, label, ValueKind::minutes, {}, {}, false});
+    }
+  }
+
+  std::span<const Field> columns() const { return columns_; }
+
+  static std::vector<Value> values_of(const TableLine& line) {
+    std::vector<Value> values;
+    for (const std::optional<float>& minutes : line.minutes_run) {
+      values.push_back(minutes ? Value::of_number(*minutes) : Value::none());
+    }
+    return values;
+  }
+
+ private:
+  std::vector<Field> columns_;
+};
 
 class CsvTableWriter final : public TableWriter {
  public:
   CsvTableWriter(CsvDialect dialect, std::span<const std::size_t> columns)
-      : dialect_(dialect), labels_(labels_of(columns)) {}
+      : dialect_(dialect), fields_(columns) {}
 
   void begin(std::string& out) override {
-    out += csv_field(reading_heading, dialect_);
-    for (const std::string_view label : labels_) {
-      out += dialect_.separator;
-      out += csv_field(label, dialect_);
-    }
-    out += "\r\n";
+    out += csv_header({&reading_field, 1}, fields_.columns(), dialect_);
   }
 
   void add(std::string& out, const TableLine& line) override {
-    out += csv_figure(line.reading, dialect_);
-    for (const std::optional<float>& minutes : line.minutes_run) {
-      out += dialect_.separator;
-      if (minutes) out += csv_figure(minutes_text(*minutes), dialect_);
-    }
-    out += "\r\n";
+    const Value reading = Value::of_word(line.reading);
+    out += csv_record({&reading_field, 1}, {&reading, 1}, fields_.columns(),
+                      TableFields::values_of(line), dialect_);
   }
 
   void end(std::string&) override {}
 
  private:
   CsvDialect dialect_;
-  std::vector<std::string_view> labels_;
+  TableFields fields_;
 };
-
-// --- json ----------------------------------------------------------------------------------
 
 class JsonTableWriter final : public TableWriter {
  public:
-  explicit JsonTableWriter(std::span<const std::size_t> columns) : labels_(labels_of(columns)) {}
+  explicit JsonTableWriter(std::span<const std::size_t> columns) : fields_(columns) {}
 
   void begin(std::string& out) override { out += "["; }
 
   void add(std::string& out, const TableLine& line) override {
     out += first_ ? "\n" : ",\n";
     first_ = false;
-    out += "  {\"reading\": ";
-    out += json_number(line.reading);
-    out += ", \"minutes_run\": {";
-    for (std::size_t i = 0; i < labels_.size(); ++i) {
-      if (i > 0) out += ", ";
-      out += json_string(labels_[i]);
-      out += ": ";
-      out += line.minutes_run[i] ? json_number(minutes_text(*line.minutes_run[i])) : "null";
-    }
-    out += "}}";
+    out += "  {" + json_member(reading_field, Value::of_word(line.reading)) + ", " +
+           json_string(fields::minutes_run.json_name) + ": {" +
+           json_members(fields_.columns(), TableFields::values_of(line)) + "}}";
   }
 
   void end(std::string& out) override { out += first_ ? "]\n" : "\n]\n"; }
 
  private:
-  std::vector<std::string_view> labels_;
+  TableFields fields_;
   bool first_ = true;  // no line written yet: no comma before it
 };
 

@@ -2,9 +2,10 @@
 //
 // The console draws on a Display, reads keystrokes from a Keyboard and reaches the operating
 // system through System. Nothing in console/ or calculator/ knows which implementation it talks
-// to: the terminal one (platform/terminal_*), the POSIX operating-system services
-// (platform/posix_system) or the in-memory ones the tests read and drive (platform/memory_*).
-// The process entry (or a test) builds one of each and installs them with `install`.
+// to; each platform has a folder of its own: platform/terminal (a POSIX terminal and the POSIX
+// operating-system services), platform/windows (the Windows console), platform/web (a page in the
+// browser) and platform/memory (in memory, for the tests to read and drive). The process entry
+// (or a test) builds one of each and installs them with `install`.
 //
 // Rows and columns are 1-based everywhere, as on the screen model: row 1 is the top row,
 // column 1 the left column.

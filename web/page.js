@@ -1,7 +1,7 @@
 // The page's script: draws the program's text screen, queues the key events for it, shows how a
 // run ended, and starts the program (spulenlauf.js and spulenlauf.wasm, made by the browser
 // build). The program reaches this script as Module.page and calls the operations of its
-// platform::Page (platform/web_page.h); the waits among them return promises.
+// platform::Page (platform/web/page.h); the waits among them return promises.
 //
 // For tests, the page says what it is doing in <body data-state>: "loading", "running" (the
 // program computes or writes), "waiting" (for a key, with no key event queued), "ended" (a run

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/terminal_keys.h"
+#include "platform/terminal/keys.h"
 
 namespace {
 

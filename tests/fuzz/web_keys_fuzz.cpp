@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/web_keys.h"
+#include "platform/web/keys.h"
 #include "tests/fuzz/keystroke_checks.h"
 
 namespace {

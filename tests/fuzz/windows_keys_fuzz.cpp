@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/windows_keys.h"
+#include "platform/windows/keys.h"
 #include "tests/fuzz/keystroke_checks.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "console/runtime_error.h"
-#include "platform/memory_display.h"
-#include "platform/memory_system.h"
+#include "platform/memory/display.h"
+#include "platform/memory/system.h"
 #include "platform/platform.h"
 
 namespace test_support {

@@ -8,8 +8,8 @@
 
 #include "console/program.h"
 #include "console/runtime_error.h"
-#include "platform/memory_display.h"
-#include "platform/posix_system.h"
+#include "platform/memory/display.h"
+#include "platform/terminal/system.h"
 
 namespace {
 
