@@ -87,6 +87,7 @@ constexpr FormatName format_names[] = {
     {"text", cli::Format::text},  // the default
     {"csv", cli::Format::csv},    // RFC 4180
     {"json", cli::Format::json},  // one document
+    {"svg", cli::Format::svg},    // a chart: the table and the calibration
 };
 
 UsageFault choose_format(Parse& parse, std::string_view value) {
@@ -261,8 +262,8 @@ constexpr std::array options{
            "Name und Version zeigen und beenden"},
     Option{"--cassette", 'c', "KASSETTE", choose_cassette,  // the cassettes to show
            "diese Kassette zeigen (L-750, l750, 750), mehrfach"},
-    Option{"--format", 0, "FORMAT", choose_format,  // text, csv, json
-           "Ausgabe als text (Vorgabe), csv oder json"},
+    Option{"--format", 0, "FORMAT", choose_format,  // text, csv, json, svg
+           "Ausgabe als text (Vorgabe), csv, json oder svg"},
     Option{"--csv-de", 0, "", choose_german_csv,  // CSV for German spreadsheets
            "CSV mit Semikolon und Dezimalkomma"},
     Option{"--hm", 0, "", choose_hours_minutes,  // hours and minutes in the text
@@ -416,6 +417,9 @@ Command finished(Parse& parse) {
   const cli::Format format = parse.format       ? *parse.format
                              : parse.german_csv ? cli::Format::csv
                                                 : cli::Format::text;
+  if (format == cli::Format::svg && parse.mode != Mode::table && parse.mode != Mode::calibrate) {
+    return usage_error(UsageFault::chart_without_figures, "--format svg");
+  }
   if (request.output.hours_minutes && (format != cli::Format::text || table)) {
     return usage_error(UsageFault::hours_minutes_text, "--hm");
   }
@@ -592,6 +596,10 @@ std::string usage_error_text(const Command& command) {
       what = argument +
              " gilt nur f\u00fcr die Textausgabe, nicht f\u00fcr CSV, JSON und die "
              "Tabelle";
+      break;
+    case UsageFault::chart_without_figures:
+      what = argument + " zeichnet nur die Tabelle (" + quoted("--table") +
+             ") und die Kalibrierung (" + quoted("--calibrate") + ")";
       break;
     case UsageFault::format_conflict:
       what = argument + " passt nicht zu " + quoted("--format " + command.value);
