@@ -591,7 +591,8 @@ namespace {
 //   {short VALUE}       that option by its shortest name and its value's name ("-c KASSETTE");
 //   {short}             that option by its shortest name ("-c");
 //   {known}             the names of the row's value set, separated by ", ";
-//   {whole digits}      the most digits of a table number before its point, {decimals} after it.
+//   {whole digits}      the most digits of a table number before its point, {decimals} after it;
+//   {ratio range}       the ratios a recorder can have ("0.1 bis 10"), {speed range} its speeds.
 // The line is "spulenlauf: " and the text, and for a fault that a look at the usage text mends,
 // the pointer to --help behind it.
 struct FaultMessage {
@@ -640,10 +641,10 @@ constexpr FaultMessage fault_messages[] = {
     {UsageFault::bad_point, "{argument} verlangt ZÄHLWERKSTAND=ZEIT mit einem Zählwerkstand über 0 "
                             "(etwa 1000=1:30), nicht {value}"},
     {UsageFault::unknown_speed,
-     "{argument} verlangt {known} oder eine positive Zahl in mm/s, nicht {value}", nullptr,
-     ValueSet::speeds},
-    {UsageFault::bad_ratio,
-     "{argument} verlangt eine positive Zahl (Umdrehungen je Zählwerkseinheit), nicht {value}"},
+     "{argument} verlangt {known} oder eine Zahl von {speed range} (mm/s), nicht {value}",
+     nullptr, ValueSet::speeds},
+    {UsageFault::bad_ratio, "{argument} verlangt eine Zahl von {ratio range} (Umdrehungen je "
+                            "Zählwerkseinheit), nicht {value}"},
     {UsageFault::unknown_shell, "unbekannte Shell {value} (bekannt sind {known})", nullptr,
      ValueSet::shells},
 };
@@ -674,6 +675,8 @@ std::string placeholder_text(std::string_view name, const FaultMessage& row,
   }
   if (name == "whole digits") return std::to_string(cli::table_max_whole_digits);
   if (name == "decimals") return std::to_string(cli::table_max_decimals);
+  if (name == "ratio range") return cli::range_text(calculator::ratio_range);
+  if (name == "speed range") return cli::range_text(calculator::speed_range);
   assert(row.option != nullptr && "a template names an option that its row does not give");
   const OptionDescription& option = option_of(row.option);
   const std::string shortest =

@@ -83,8 +83,9 @@ enum class UsageFault {
   bad_time,              // --at, --left, --fits, --calibrate: `value` is no time
   bad_reading,           // --span, --after: `value` is not one number
   bad_point,             // --calibrate: `value` is not READING=TIME with a reading above 0
-  unknown_speed,         // --speed: `value` names no speed and is no positive number of mm/s
-  bad_ratio,             // --ratio: `value` is no positive number
+  unknown_speed,         // --speed: `value` names no speed and is no number of mm/s within
+                         // calculator::speed_range
+  bad_ratio,             // --ratio: `value` is no number within calculator::ratio_range
   unknown_shell,         // --completion: `value` names no shell of ValueSet::shells
   count,
 };

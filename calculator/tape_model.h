@@ -224,6 +224,32 @@ inline constexpr std::array<TapeSpeed, tape_speed_count> tape_speeds{{
 }};
 static_assert(tape_speeds.size() == tape_speed_count);
 
+// The figures a real recorder can have, both ends included: an option, a settings file or a
+// calibration that gives a ratio or a speed outside them is refused.
+//   ratio_range  0.1 to 10 turns per counter unit: from a counter that counts ten times per turn
+//                of the take-up reel to one that counts once in ten turns, a factor of about ten
+//                on either side of the model's 1.1. Then every cassette ends before reading 17500
+//                (L-960 at 0.1), which bounds a table that runs to the end of its cassettes.
+//   speed_range  5 to 100 mm/s: well around the Beta speeds (13.33 to 40), from below the
+//                slowest long-play speed of home video tape to beyond the fastest cassette
+//                formats. Then a minutes figure has at most 6 digits before its point, and every
+//                line of the command line's text fits 80 columns.
+struct FigureRange {
+  float lowest;
+  float highest;
+
+  constexpr bool holds(float value) const { return value >= lowest && value <= highest; }
+};
+inline constexpr FigureRange ratio_range{binary32(0x3DCC'CCCDu) /* 0.1 */, 10.0f};
+inline constexpr FigureRange speed_range{5.0f, 100.0f};
+static_assert(ratio_range.holds(reading_factor));
+static_assert([] {
+  for (const TapeSpeed& speed : tape_speeds) {
+    if (!speed_range.holds(speed.mm_per_second)) return false;
+  }
+  return true;
+}());
+
 // The speed of that name ("pal", "beta1", "beta2", "beta3", in lower case), or nullptr.
 const TapeSpeed* tape_speed_named(std::string_view name);
 
