@@ -153,7 +153,16 @@ std::string long_options() {
   return words_of(names);
 }
 
+// The names of a value set of the program's tables, sorted, blank-separated, each after `prefix`.
+std::string names_of(app::ValueSet set, const std::string& prefix = "") {
+  std::vector<std::string> names;
+  for (const std::string_view name : app::value_names(set))
+    names.push_back(prefix + std::string(name));
+  return words_of(names);
+}
+
 const std::string cassettes = "L-125 L-250 L-370 L-500 L-750 L-830 L-960";
+const std::string formats = names_of(app::ValueSet::formats);  // text, csv, json, ...
 
 TEST(ShellCompletion, bash_offers_options_values_and_standard_input) {
   TemporaryDirectory directory;
@@ -167,7 +176,7 @@ TEST(ShellCompletion, bash_offers_options_values_and_standard_input) {
       {"spulenlauf --sp", "--span --speed"},
       {"spulenlauf -c ", cassettes},
       {"spulenlauf --cassette=L-7", "L-750"},
-      {"spulenlauf --format ", "csv json text"},
+      {"spulenlauf --format ", formats},
       {"spulenlauf --format=j", "json"},
       {"spulenlauf --speed b", "beta1 beta2 beta3"},
       {"spulenlauf --completion ", "bash fish zsh"},
@@ -202,7 +211,7 @@ TEST(ShellCompletion, fish_offers_options_with_their_help_and_values) {
   };
   const Case cases[] = {
       {"spulenlauf -c ", cassettes},
-      {"spulenlauf --format=", "--format=csv --format=json --format=text"},
+      {"spulenlauf --format=", names_of(app::ValueSet::formats, "--format=")},
       {"spulenlauf --speed ", "beta1 beta2 beta3 pal"},
       {"spulenlauf --completion ", "bash fish zsh"},
       {"spulenlauf ", "-"},
@@ -235,7 +244,7 @@ TEST(ShellCompletion, zsh_loads_the_script_and_offers_options_with_their_help_an
   const std::vector<Case> cases = {
       {"spulenlauf --sp", "--span --speed"},
       {"spulenlauf -c ", cassettes},
-      {"spulenlauf --format=", "csv json text"},
+      {"spulenlauf --format=", formats},
       {"spulenlauf --speed ", "beta1 beta2 beta3 pal"},
       {"spulenlauf --completion ", "bash fish zsh"},
       {"spulenlauf ", "-"},
@@ -269,19 +278,18 @@ TEST(ShellCompletion, a_new_row_of_the_option_table_completes_in_every_shell) {
                     app::completion_script(app::Shell::fish, options));
 
   EXPECT_EQ(bash_offers(scripts.bash, "spulenlauf --pr", directory.path()), "--probe");
-  EXPECT_EQ(bash_offers(scripts.bash, "spulenlauf -P ", directory.path()), "csv json text");
+  EXPECT_EQ(bash_offers(scripts.bash, "spulenlauf -P ", directory.path()), formats);
 
   EXPECT_EQ(fish_offers(scripts.fish, "spulenlauf --pr", directory.path()),
             std::vector<std::string>{"--probe\t" + help});
-  EXPECT_EQ(words_of(fish_offers(scripts.fish, "spulenlauf -P ", directory.path())),
-            "csv json text");
+  EXPECT_EQ(words_of(fish_offers(scripts.fish, "spulenlauf -P ", directory.path())), formats);
 
   const auto offers =
       zsh_offers(scripts.zsh_folder, {"spulenlauf --pr", "spulenlauf -P "}, directory.path());
   ASSERT_EQ(offers[0].size(), 1u);
   EXPECT_EQ(words_of(offers[0]), "--probe");
   EXPECT_NE(offers[0][0].find(help), std::string::npos) << offers[0][0];
-  EXPECT_EQ(words_of(offers[1]), "csv json text");
+  EXPECT_EQ(words_of(offers[1]), formats);
 }
 
 }  // namespace
