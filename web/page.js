@@ -19,6 +19,7 @@
   const queueLimit = 256; // key events kept while the program is busy; more are dropped
 
   const body = document.body;
+  const frame = document.getElementById('frame'); // the screen's view
   const screen = document.getElementById('screen');
   const cellRows = document.getElementById('cells');
   const cursor = document.getElementById('cursor');
@@ -61,6 +62,15 @@
   }
 
   for (let index = 0; index < cells.length; index++) drawCell(index, blank);
+
+  // The screen's size comes from its box's (style.css). Firefox keeps the size it worked out
+  // while a resize of the window was still being laid out: once the box has its new size, the
+  // screen is made to look again.
+  new ResizeObserver(() => {
+    screen.style.display = 'none';
+    void screen.offsetWidth;
+    screen.style.display = '';
+  }).observe(document.getElementById('screen-box'));
 
   let palette = pageFacts.palette; // until the program loads its own
   const colourRules = document.createElement('style');
@@ -231,17 +241,16 @@
     events.forEach(enqueue);
   }
 
-  // The program's keys go to it while the focus is on the screen (or nowhere); a button, a link
-  // or a field of a form keeps its own keys.
+  // The program's keys go to it while its view is shown and the focus is on the screen (or
+  // nowhere); a button, a link or a field of a form keeps its own keys.
   function keysForProgram() {
     const focused = document.activeElement;
-    return !focused || focused === body || focused === typing;
+    return !frame.hidden && (!focused || focused === body || focused === typing);
   }
 
   function programTakes(event) {
-    const takes = ['string', 'string', 'number'];
-    return program.ccall('page_program_takes_key', 'number', takes, [event.code, event.key,
-      event.flags]) !== 0;
+    page.askedKeyEvent = event;
+    return program._page_program_takes_key() !== 0;
   }
 
   // Ctrl+. takes the focus from the screen to the first control after it; Tab and Shift+Tab are
@@ -378,6 +387,8 @@
   }
 
   const page = {
+    askedKeyEvent: null, // the keydown the page asks the program about (programTakes)
+
     loadPalette(colours) {
       palette = colours.map((rgb) => '#' + rgb.toString(16).padStart(6, '0'));
       writeColourRules();

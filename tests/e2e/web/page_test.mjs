@@ -265,7 +265,7 @@ test('Ctrl+C and Pause break the input; the button starts again; 0 ends', async 
   let rows = await shownRows(tab);
   assert.equal(rows[2], (prompt + '12*Unterbrochen*').padEnd(80));
   assert.equal(rows[3], 'Beliebige Taste zum Fortsetzen drücken'.padEnd(80));
-  await tab.keyboard.press('Space');
+  await tab.keyboard.press(inChromium ? 'Space' : ' '); // WebDriver BiDi names it by its character
   await idle(tab, 'ended');
   assert.equal(await tab.$eval('#notice', (e) => e.textContent),
     'Programm beendet: *Unterbrochen*. Exit-Code 0.');
@@ -347,4 +347,76 @@ test('load size and the time from load to the first prompt', async () => {
   assert.ok(times[2] > 0);
   figures.push('load to first prompt (headless Chromium, cache off, 5 loads): ' +
     `median ${times[2]} ms, range ${times[0]}-${times[4]} ms`);
+});
+
+// --- Loading, the browser's keys, the focus ------------------------------------------------------
+
+// The program held back: the screen says it is loading, at the size it keeps, and nothing shifts
+// when the program comes.
+test('until the first prompt the screen says Lädt …, at its final size', {
+  skip: !inChromium && 'holds the program back by request interception of the DevTools protocol',
+}, async () => {
+  const context = await browser.createBrowserContext(); // no service worker of earlier visits
+  const tab = await context.newPage();
+  await tab.setViewport({ width: 1024, height: 640 });
+  await tab.setRequestInterception(true);
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  tab.on('request', (request) => {
+    if (request.url().endsWith('.wasm')) held.then(() => request.continue());
+    else request.continue();
+  });
+  await tab.evaluateOnNewDocument(() => {
+    window.shifts = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.shifts += entry.value;
+    }).observe({ type: 'layout-shift', buffered: true });
+  });
+  await tab.goto(origin + '/');
+  const place = () => tab.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const loading = document.getElementById('loading');
+    return { box: [box.x, box.y, box.width, box.height].join(' '),
+      loading: loading.checkVisibility() ? loading.textContent : '' };
+  });
+  const before = await place();
+  assert.equal(before.loading, 'Lädt …');
+  release();
+  await idle(tab);
+  const after = await place();
+  assert.equal(after.loading, '');
+  assert.equal(after.box, before.box);
+  assert.ok((await tab.evaluate(() => window.shifts)) < 0.01, 'no layout shift');
+  await context.close();
+});
+
+// Which keydown events the page takes for the program and which it leaves to the browser.
+test('the zoom keys and the keys without meaning stay with the browser; Ctrl+. leaves', async () => {
+  const tab = await openPage();
+  const taken = await tab.evaluate(() => {
+    const keys = [
+      ['KeyA', 'a', {}], ['Tab', 'Tab', {}], ['Digit1', '1', {}],
+      ['Minus', '-', { ctrlKey: true }], ['BracketRight', '+', { ctrlKey: true }],
+      ['Digit0', '0', { ctrlKey: true }], ['ShiftLeft', 'Shift', { shiftKey: true }],
+      ['KeyR', 'r', { metaKey: true }], ['Period', '.', { ctrlKey: true }],
+    ];
+    return keys.map(([code, key, held]) => {
+      const event = new KeyboardEvent('keydown', { code, key, ...held, cancelable: true });
+      window.dispatchEvent(event);
+      return `${code} ${event.defaultPrevented ? 'page' : 'browser'}`;
+    });
+  });
+  assert.deepEqual(taken, ['KeyA page', 'Tab page', 'Digit1 page', 'Minus browser',
+    'BracketRight browser', 'Digit0 browser', 'ShiftLeft browser', 'KeyR browser',
+    'Period page']);
+  await idle(tab);
+  assert.equal((await shownRows(tab))[2].trimEnd(), prompt + 'a       1');
+  // Ctrl+. took the focus to the first button after the screen; there Enter is the button's.
+  assert.equal(await tab.evaluate(() => document.activeElement.id), 'key-line');
+  await tab.keyboard.press('Enter');
+  await idle(tab);
+  assert.equal((await shownRows(tab))[24].trimEnd(), '1       2       3       4       5       6' +
+    '       7       8       9       10', 'the button typed Ctrl+T, the program got no Enter');
+  assert.equal((await shownRows(tab))[0].trimEnd(), 'Spulenlaufanzeiger V1.1');
+  await tab.close();
 });
