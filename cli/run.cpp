@@ -218,9 +218,9 @@ struct SettingsPlace {
   std::string unplaced;  // without a file: the reason
 };
 
-SettingsPlace settings_place(const Environment& environment) {
+SettingsPlace settings_place(const platform::SettingsFolder& settings_folder) {
   try {
-    return {settings_path(environment.xdg_config_home, environment.home), {}};
+    return {settings_file_in(settings_folder), {}};
   } catch (const SettingsError& error) {
     return {std::nullopt, error.what()};
   }
@@ -254,8 +254,9 @@ bool write_calibration(const Request& request, const Settings& settings, const S
 
 }  // namespace
 
-int run_request(const Request& request, Streams& streams, const Environment& environment) {
-  const SettingsPlace place = settings_place(environment);
+int run_request(const Request& request, Streams& streams,
+                const platform::SettingsFolder& settings_folder) {
+  const SettingsPlace place = settings_place(settings_folder);
   Settings settings = request.settings;
   try {
     if (place.file) settings = overlay(read_settings(*place.file), request.settings);
