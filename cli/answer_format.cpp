@@ -87,7 +87,7 @@ class TextAnswerWriter final : public AnswerWriter {
           cells.emplace_back(value.flag ? field.yes : field.no);
           break;
         default:
-          cells.push_back(figure_of(field, value));
+          cells.push_back(text_figure_of(field, value));
           if (in_minutes(field.kind)) cells.back() += " " + std::string(texts::minutes);
           if (with_hours(field.kind)) cells.push_back(hours_minutes_text(value.number));
           break;
@@ -97,7 +97,8 @@ class TextAnswerWriter final : public AnswerWriter {
   }
 
   bool with_hours(ValueKind kind) const {
-    return hours_minutes_ && (kind == ValueKind::minutes || kind == ValueKind::exact_minutes);
+    return hours_minutes_ && (kind == ValueKind::minutes || kind == ValueKind::exact_minutes ||
+                              kind == ValueKind::fine_minutes);
   }
 
   void write_line(std::string& out, const std::vector<std::string>& cells) const {
@@ -183,6 +184,8 @@ std::unique_ptr<AnswerWriter> make_answer_writer(const OutputOptions& options, A
       return std::make_unique<CsvAnswerWriter>(std::move(layout), options.csv);
     case Format::json:
       return std::make_unique<JsonAnswerWriter>(std::move(layout));
+    case Format::svg:
+      break;  // the calibration's chart is drawn whole (calibration_chart)
   }
   assert(false && "a format without an answer writer");
   return nullptr;

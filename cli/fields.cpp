@@ -8,7 +8,8 @@ namespace cli {
 
 bool in_minutes(ValueKind kind) {
   return kind == ValueKind::minutes || kind == ValueKind::exact_minutes ||
-         kind == ValueKind::difference;
+         kind == ValueKind::difference || kind == ValueKind::fine_minutes ||
+         kind == ValueKind::fine_difference;
 }
 
 std::string figure_of(const Field& field, const Value& value) {
@@ -21,6 +22,8 @@ std::string figure_of(const Field& field, const Value& value) {
       return minutes_text(value.number);
     case ValueKind::exact_minutes:
     case ValueKind::difference:
+    case ValueKind::fine_minutes:
+    case ValueKind::fine_difference:
     case ValueKind::number:
       return number_text(value.number);
     case ValueKind::word:
@@ -29,6 +32,13 @@ std::string figure_of(const Field& field, const Value& value) {
   }
   assert(false && "a value without a figure");
   return {};
+}
+
+std::string text_figure_of(const Field& field, const Value& value) {
+  if (field.kind == ValueKind::fine_minutes || field.kind == ValueKind::fine_difference) {
+    return minutes_text(value.number);
+  }
+  return figure_of(field, value);
 }
 
 std::string csv_heading(const Field& field, CsvDialect dialect) {

@@ -22,15 +22,18 @@ namespace cli {
 
 // What a value is, and so how each format writes it.
 enum class ValueKind : std::uint8_t {
-  word,           // a text: text as it is, CSV a field, JSON a string ("L-750")
-  figure,         // a figure already laid out, held as a word ("0.5"): CSV with the dialect's
-                  // point, JSON a number
-  reading,        // a counter reading, as the page shows it ("707", ".4")
-  minutes,        // minutes as the page rounds them: "90.1 min" (with --hm also "1:30")
-  exact_minutes,  // minutes in their shortest exact decimal: "44.95 min" (with --hm also "0:45")
-  difference,     // a difference of minutes, exact, never in hours: "-0.0625 min"
-  number,         // a number in its shortest exact decimal, without a unit: "1.1035156"
-  flag,           // yes or no: text the field's words, CSV 1 or 0, JSON true or false
+  word,             // a text: text as it is, CSV a field, JSON a string ("L-750")
+  figure,           // a figure already laid out, held as a word ("0.5"): CSV with the dialect's
+                    // point, JSON a number
+  reading,          // a counter reading, as the page shows it ("707", ".4")
+  minutes,          // minutes as the page rounds them: "90.1 min" (with --hm also "1:30")
+  exact_minutes,    // minutes in their shortest exact decimal: "44.95 min" (with --hm also "0:45")
+  difference,       // a difference of minutes, exact, never in hours: "-0.0625 min"
+  fine_minutes,     // minutes that CSV and JSON give exactly (70.010124) and the text as the page
+                    // rounds them, for a person: "70.0 min" (with --hm also "1:10")
+  fine_difference,  // a difference likewise: exact in CSV and JSON, "1.0 min" in the text
+  number,           // a number in its shortest exact decimal, without a unit: "1.1035156"
+  flag,             // yes or no: text the field's words, CSV 1 or 0, JSON true or false
 };
 
 // One field of an answer: a head value or a column of its lines.
@@ -76,6 +79,10 @@ bool in_minutes(ValueKind kind);
 // The figure of a value of a number kind (or a figure), without a unit, as text shows it and
 // as CSV (before its decimal point) and JSON (before json_number) write it.
 std::string figure_of(const Field& field, const Value& value);
+
+// The figure of a value as the text shows it, without a unit: figure_of, but the fine kinds
+// rounded as the page rounds minutes.
+std::string text_figure_of(const Field& field, const Value& value);
 
 // The field's heading as one CSV field, with " (min)" behind minutes.
 std::string csv_heading(const Field& field, CsvDialect dialect);

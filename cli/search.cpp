@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "cli/chart.h"
 #include "cli/printable.h"
+#include "cli/ratio_stretch.h"
 #include "cli/settings.h"
+#include "cli/table.h"
 #include "cli/texts.h"
 #include "console/runtime_error.h"
 
@@ -175,23 +178,42 @@ calculator::Calibration calibration_of(std::size_t row, std::span<const Measured
   return calculator::calibrate(cassette_rows[row], measured, deck.length_per_minute);
 }
 
-Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points,
-                          const calculator::Calibration& calibration,
-                          const CalibrationContext& context) {
-  const calculator::CassetteRow& cassette = cassette_rows[row];
-  const Deck deck{calibration.ratio, calculator::length_per_minute_at(context.speed)};
+namespace {
+
+Deck calibrated_deck(const calculator::Calibration& calibration,
+                     const CalibrationContext& context) {
+  return Deck{calibration.ratio, calculator::length_per_minute_at(context.speed)};
+}
+
+// "Kalibrierung auf L-750, Bandgeschwindigkeit pal (18.73 mm/s)".
+std::string calibration_title(const calculator::CassetteRow& cassette,
+                              const CalibrationContext& context) {
   std::string speed_words = speed_text(context.speed);
   if (calculator::tape_speed_named(speed_words) != nullptr) {
     speed_words += " (" + number_text(context.speed) + " mm/s)";
   } else {
     speed_words += " mm/s";
   }
-  const std::string ratio = number_text(calibration.ratio);
+  return "Kalibrierung auf " + std::string(cassette.label) + ", " + std::string(texts::speed) +
+         " " + speed_words;
+}
+
+}  // namespace
+
+float ratio_to_use(const calculator::Calibration& calibration) {
+  return shortest_ratio(calibration.lowest, calibration.ratio, calibration.highest);
+}
+
+Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points,
+                          const calculator::Calibration& calibration,
+                          const CalibrationContext& context) {
+  const calculator::CassetteRow& cassette = cassette_rows[row];
+  const Deck deck = calibrated_deck(calibration, context);
+  const std::string ratio = number_text(ratio_to_use(calibration));
 
   Answer answer;
   AnswerLayout& layout = answer.layout;
-  layout.headline = {"Kalibrierung auf " + std::string(cassette.label) + ", " +
-                     std::string(texts::speed) + " " + speed_words + ":"};
+  layout.headline = {calibration_title(cassette, context) + ":"};
   layout.head = {fields::cassette, Field{texts::speed, "speed", ValueKind::word},
                  Field{"K", "ratio", ValueKind::number},
                  Field{"K von", "ratio_lowest", ValueKind::number},
@@ -205,17 +227,18 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
   }
   layout.lines_name = "points";
   layout.columns = {fields::reading,
-                    Field{texts::measured, "minutes_measured", ValueKind::exact_minutes},
-                    Field{texts::model, "minutes_model", ValueKind::exact_minutes},
-                    Field{texts::residual, "residual", ValueKind::difference}};
+                    Field{texts::measured, "minutes_measured", ValueKind::fine_minutes},
+                    Field{texts::model, "minutes_model", ValueKind::fine_minutes},
+                    Field{texts::residual, "residual", ValueKind::fine_difference}};
 
   layout.notes.push_back("K = " + ratio +
                          " Umdrehungen je Zählwerkseinheit (ohne Kalibrierung 1.1);");
   if (calibration.lowest == calibration.highest) {
     layout.notes.push_back("kein anderes K passt gleich gut.");
   } else {
-    layout.notes.push_back("jedes K von " + number_text(calibration.lowest) + " bis " +
-                           number_text(calibration.highest) + " passt gleich gut.");
+    const RoundedStretch stretch = rounded_stretch(calibration.lowest, calibration.highest);
+    layout.notes.push_back("jedes K von etwa " + stretch.from + " bis " + stretch.to +
+                           " passt gleich gut.");
   }
   if (context.saved_to) {
     layout.notes.push_back("Gespeichert in " + printable(*context.saved_to) + ".");
@@ -232,6 +255,69 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
                             Value::of_number(calibration.residuals[i])});
   }
   return answer;
+}
+
+std::string calibration_chart(std::size_t row, std::span<const MeasuredPoint> points,
+                              const calculator::Calibration& calibration,
+                              const CalibrationContext& context) {
+  const calculator::CassetteRow& cassette = cassette_rows[row];
+  const Deck deck = calibrated_deck(calibration, context);
+  Chart chart;
+  chart.title = calibration_title(cassette, context);
+  chart.subtitle = {"K = " + number_text(ratio_to_use(calibration)) +
+                    " Umdrehungen je Zählwerkseinheit; die Kurve: " + std::string(texts::model) +
+                    " mit K = " + number_text(calibration.ratio)};
+  chart.x_axis = std::string(fields::reading.heading);
+  chart.y_axis =
+      std::string(fields::minutes_run.heading) + " (" + std::string(texts::minutes) + ")";
+  chart.marks_name = std::string(texts::measured);
+
+  // The model's curve as the table draws it, over a quarter more than the largest reading
+  // measured, in whole steps of 1, 2 or 5 times a power of ten, about two hundred of them.
+  float widest = 0;
+  for (const MeasuredPoint& point : points) widest = std::max(widest, point.reading);
+  const double end = static_cast<double>(widest) * 1.25;
+  std::int64_t step = 1;
+  for (std::int64_t power = 1; end / static_cast<double>(step) > 200; power *= 10) {
+    for (const std::int64_t mantissa : {1, 2, 5}) {
+      step = mantissa * power;
+      if (end / static_cast<double>(step) <= 200) break;
+    }
+  }
+  const auto steps = static_cast<std::int64_t>(end / static_cast<double>(step)) + 1;
+  const TableGrid grid(TableRange{{0, 0}, TableNumber{steps * step, 0}, TableNumber{step, 0}});
+  ChartCurve curve{std::string(texts::model) + " " + std::string(cassette.label),
+                   {},
+                   false,
+                   std::string(texts::tape_end) + " " + std::string(cassette.label)};
+  for (std::size_t index = 0;; ++index) {
+    const std::optional<std::string> text = grid.reading(index);
+    if (!text) break;
+    try {
+      const float reading = *parse_reading(*text);
+      const calculator::RowMinutes at = calculator::minutes_at(cassette, reading, deck);
+      if (at.remaining < 0.0f) {
+        curve.ends = !curve.points.empty();
+        break;
+      }
+      curve.points.push_back({reading, at.run, *text, minutes_text(at.run)});
+    } catch (const console::RuntimeError&) {
+      break;  // beyond the model: no later reading either
+    }
+  }
+  chart.curves.push_back(std::move(curve));
+
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const float model = calculator::minutes_at(cassette, points[i].reading, deck).run;
+    const std::string reading = reading_text(points[i].reading);
+    const float residual = calibration.residuals[i];
+    chart.marks.push_back(
+        {ChartPoint{points[i].reading, points[i].minutes, reading, number_text(points[i].minutes)},
+         ChartPoint{points[i].reading, model, reading, number_text(model)}, number_text(residual),
+         (residual > 0.0f ? "+" : "") + minutes_text(residual) + " " +
+             std::string(texts::minutes)});
+  }
+  return svg_chart(chart);
 }
 
 }  // namespace cli

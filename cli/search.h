@@ -96,6 +96,10 @@ Answer fit_answer(float minutes, const ReadingValue& after, std::span<const std:
 calculator::Calibration calibration_of(std::size_t row, std::span<const MeasuredPoint> points,
                                        const calculator::Deck& deck);
 
+// The K to show, to use and to save: of the equally good ratios the one with the shortest decimal
+// (ratio_stretch.h), which gives the same minutes at every point as calibration.ratio.
+float ratio_to_use(const calculator::Calibration& calibration);
+
 // What a calibration is shown with beside its figures.
 struct CalibrationContext {
   float speed;                          // the tape speed in mm/s it was made for
@@ -105,8 +109,17 @@ struct CalibrationContext {
 
 // --calibrate: the ratio found, the stretch of equally good ratios, and per point the measured
 // minutes, the model's minutes with the ratio found and their difference; then how to use it.
+// CSV and JSON give every figure exactly; the text, for a person, K as ratio_to_use, the stretch
+// rounded outward (rounded_stretch) and the minutes with one decimal as every other answer.
 Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points,
                           const calculator::Calibration& calibration,
                           const CalibrationContext& context);
+
+// --calibrate --format svg: the chart of the calibration (chart.h): the measured points, the
+// model's minutes run for the K found against the reading (the figures the table gives with
+// --ratio K), and the deviation of each point, labelled as the text shows it.
+std::string calibration_chart(std::size_t row, std::span<const MeasuredPoint> points,
+                              const calculator::Calibration& calibration,
+                              const CalibrationContext& context);
 
 }  // namespace cli

@@ -123,14 +123,25 @@ const CliCase cases[] = {
      "]}\n",
      ""},
     // The calibration: K, its stretch, and per point the measured and the model's minutes.
+    // Points that fit best with a ratio no recorder has: no K, nothing saved, status 1.
+    {"calibration beyond any recorder", {"--calibrate", "1E-45=200", "-c", "960"}, "", 1,
+     "",
+     "spulenlauf: Kalibrierung: diese Punkte bestimmen kein K von 0.1 bis 10 (am besten passt "
+     "ein K, das kein Recorder hat, oder jedes gleich gut)\n"},
+    {"calibration beyond any recorder, not saved",
+     {"--calibrate", "10=190", "-c", "750", "--save"}, "", 1,
+     "",
+     "spulenlauf: Kalibrierung: diese Punkte bestimmen kein K von 0.1 bis 10 (am besten passt "
+     "ein K, das kein Recorder hat, oder jedes gleich gut)\n",
+     "ratio = 1.2\n", "ratio = 1.2\n"},
     {"calibration, one point", {"--calibrate", "600=69.4", "-c", "750"}, "", 0,
      "Kalibrierung auf L-750, Bandgeschwindigkeit pal (18.73 mm/s):\n"
-     "Zählwerkstand  gemessen        Modell       Abweichung\n"
-     "          600  69.4 min  69.46734 min  0.067337036 min\n"
+     "Zählwerkstand  gemessen    Modell  Abweichung\n"
+     "          600  69.4 min  69.5 min     0.1 min\n"
      "\n"
-     "K = 1.0533333 Umdrehungen je Zählwerkseinheit (ohne Kalibrierung 1.1);\n"
-     "jedes K von 1.0525 bis 1.0541667 passt gleich gut.\n"
-     "Verwenden mit „--ratio 1.0533333“ oder mit „--save“ speichern.\n",
+     "K = 1.053 Umdrehungen je Zählwerkseinheit (ohne Kalibrierung 1.1);\n"
+     "jedes K von etwa 1.052 bis 1.055 passt gleich gut.\n"
+     "Verwenden mit „--ratio 1.053“ oder mit „--save“ speichern.\n",
      ""},
     {"calibration, two points, json",
      {"--calibrate", "600=1:09", "--calibrate=1100=2:34", "-c", "750", "--format", "json"}, "", 0,
@@ -229,24 +240,46 @@ const CliCase cases[] = {
      "spulenlauf: „--hm“ gilt nur für die Textausgabe, nicht für CSV, JSON und die Tabelle\n"},
     {"unknown speed", {"--speed", "vhs", "100"}, "", 2,
      "",
-     "spulenlauf: „--speed“ verlangt pal, beta1, beta2, beta3 oder eine positive Zahl in mm/s,"
-     " nicht „vhs“\n"},
+     "spulenlauf: „--speed“ verlangt pal, beta1, beta2, beta3 oder eine Zahl von 5 bis 100"
+     " (mm/s), nicht „vhs“\n"},
     {"speed zero", {"--speed", "0", "100"}, "", 2,
      "",
-     "spulenlauf: „--speed“ verlangt pal, beta1, beta2, beta3 oder eine positive Zahl in mm/s,"
-     " nicht „0“\n"},
+     "spulenlauf: „--speed“ verlangt pal, beta1, beta2, beta3 oder eine Zahl von 5 bis 100"
+     " (mm/s), nicht „0“\n"},
     {"ratio zero", {"--ratio", "0", "100"}, "", 2,
      "",
-     "spulenlauf: „--ratio“ verlangt eine positive Zahl (Umdrehungen je Zählwerkseinheit), "
-     "nicht „0“\n"},
+     "spulenlauf: „--ratio“ verlangt eine Zahl von 0.1 bis 10 (Umdrehungen je "
+     "Zählwerkseinheit), nicht „0“\n"},
     {"ratio negative", {"--ratio", "-1.1", "100"}, "", 2,
      "",
-     "spulenlauf: „--ratio“ verlangt eine positive Zahl (Umdrehungen je Zählwerkseinheit), "
-     "nicht „-1.1“\n"},
+     "spulenlauf: „--ratio“ verlangt eine Zahl von 0.1 bis 10 (Umdrehungen je "
+     "Zählwerkseinheit), nicht „-1.1“\n"},
     {"ratio no number", {"--ratio", "schnell", "100"}, "", 2,
      "",
-     "spulenlauf: „--ratio“ verlangt eine positive Zahl (Umdrehungen je Zählwerkseinheit), "
-     "nicht „schnell“\n"},
+     "spulenlauf: „--ratio“ verlangt eine Zahl von 0.1 bis 10 (Umdrehungen je "
+     "Zählwerkseinheit), nicht „schnell“\n"},
+    // Beyond what a recorder can have: the endless table and the columns past 80 they gave.
+    {"ratio too small", {"--table", "--ratio", "1E-45", "-c", "960"}, "", 2,
+     "",
+     "spulenlauf: „--ratio“ verlangt eine Zahl von 0.1 bis 10 (Umdrehungen je "
+     "Zählwerkseinheit), nicht „1E-45“\n"},
+    {"ratio too large", {"--ratio", "10.5", "100"}, "", 2,
+     "",
+     "spulenlauf: „--ratio“ verlangt eine Zahl von 0.1 bis 10 (Umdrehungen je "
+     "Zählwerkseinheit), nicht „10.5“\n"},
+    {"speed too slow", {"--speed", "1e-30", "100"}, "", 2,
+     "",
+     "spulenlauf: „--speed“ verlangt pal, beta1, beta2, beta3 oder eine Zahl von 5 bis 100"
+     " (mm/s), nicht „1e-30“\n"},
+    {"speed too fast", {"--speed", "100.5", "100"}, "", 2,
+     "",
+     "spulenlauf: „--speed“ verlangt pal, beta1, beta2, beta3 oder eine Zahl von 5 bis 100"
+     " (mm/s), nicht „100.5“\n"},
+    {"the settings file's ratio too small", {"--table", "-c", "960"}, "", 2,
+     "",
+     "spulenlauf: {file}, Zeile 1: „1E-45“ ist kein Übersetzungsverhältnis (eine Zahl von 0.1 "
+     "bis 10 wie 1.1)\n",
+     "ratio = 1E-45\n"},
     {"missing ratio", {"100", "--ratio"}, "", 2,
      "",
      "spulenlauf: Option „--ratio“ verlangt einen Wert (Hilfe mit „spulenlauf --help“)\n"},
@@ -298,7 +331,7 @@ const CliCase cases[] = {
     {"a malformed line", {"-c", "750", "100"}, "", 2,
      "",
      "spulenlauf: {file}, Zeile 2: „schnell“ ist keine Bandgeschwindigkeit (pal, beta1, beta2,"
-     " beta3 oder mm/s)\n",
+     " beta3 oder 5 bis 100 mm/s)\n",
      "ratio = 1.2\n"
      "speed = schnell\n"},
     {"an unknown key", {"--at", "90", "-c", "750"}, "", 2,
@@ -369,17 +402,18 @@ TEST(CommandLineSearches, saved_calibration_is_read_back) {
   EXPECT_EQ(overridden.output, model.output);
   EXPECT_NE(overridden.output, from_file.output);
 
-  // Saving again changes the ratio's line and keeps the rest of the file.
+  // Saving again changes the ratio's line and keeps the rest of the file; the ratio saved is the
+  // one the text shows.
   test_support::write_file(file, "# mein Recorder\n" + text);
   const ProcessResult again =
-      run_with({"--calibrate", "600=69.4", "-c", "750", "--save", "--format", "json"}, environment);
+      run_with({"--calibrate", "600=69.4", "-c", "750", "--save"}, environment);
   EXPECT_EQ(again.exit_code, 0);
-  EXPECT_NE(again.output.find("\"saved_to\": \"" + file.string() + "\""), std::string::npos)
+  EXPECT_NE(again.output.find("Gespeichert in " + file.string() + ".\n"), std::string::npos)
       << again.output;
-  const std::size_t json_ratio = again.output.find("\"ratio\": ");
-  ASSERT_NE(json_ratio, std::string::npos) << again.output;
-  const std::string new_ratio =
-      again.output.substr(json_ratio + 9, again.output.find(',', json_ratio) - json_ratio - 9);
+  const std::size_t shown_ratio = again.output.find("\nK = ");
+  ASSERT_NE(shown_ratio, std::string::npos) << again.output;
+  const std::string new_ratio = again.output.substr(
+      shown_ratio + 5, again.output.find(' ', shown_ratio + 5) - shown_ratio - 5);
   EXPECT_NE(new_ratio, ratio);  // a point at the file's speed, beta2
   const std::string changed = file_text(file);
   EXPECT_EQ(changed.rfind("# mein Recorder\n", 0), 0u) << changed;
@@ -430,7 +464,7 @@ TEST(CommandLineSearches, place_of_the_settings_file) {
   EXPECT_EQ(unsaved.errors,
             "spulenlauf: weder XDG_CONFIG_HOME noch HOME ist gesetzt: die Einstellungsdatei hat "
             "keinen Ort\n");
-  EXPECT_NE(unsaved.output.find("K = 1.0533333 "), std::string::npos) << unsaved.output;
+  EXPECT_NE(unsaved.output.find("K = 1.053 "), std::string::npos) << unsaved.output;
   EXPECT_EQ(unsaved.output.find("Gespeichert"), std::string::npos) << unsaved.output;
 }
 
@@ -476,7 +510,7 @@ TEST(CommandLineSearches, failed_save_is_reported) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.errors.rfind("spulenlauf: " + (home.path() / "spulenlauf").string(), 0), 0u)
       << result.errors;
-  EXPECT_NE(result.output.find("K = 1.0533333 "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("K = 1.053 "), std::string::npos) << result.output;
   EXPECT_EQ(file_text(home.path() / "spulenlauf"), "kein Verzeichnis\n");
 }
 

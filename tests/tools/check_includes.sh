@@ -7,8 +7,9 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/../..}"
 
-# The process entries of app/, which choose a platform (CMakeLists.txt names them too).
-entries='app/(main|keytest|windows_main|windows_keytest|web_main)\.cpp'
+# The process entries of app/, which choose a platform, as CMakeLists.txt names them.
+entries=$(sed -nE 's/^set\([a-z]+_entries (.*)\)$/\1/p' CMakeLists.txt | tr ' ' '\n' | paste -sd '|')
+[ -n "$entries" ] || { echo "CMakeLists.txt names no process entries"; exit 1; }
 
 # The headers of the C++ standard library (C++20), the C ones in their <cname> form included.
 standard='algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "calculator/tape_model.h"
+#include "cli/reading.h"
 #include "tests/support/settings_checks.h"
 
 namespace {
@@ -42,6 +43,9 @@ TEST(SettingsParse, lines_values_and_comments) {
       {"\t ratio \t=\t 0.9  \n", 0.9f, std::nullopt},
       {"speed = BETA1\nratio = 1.2E0\n", 1.2f, 40.0f},
       {"ratio = &H2\n", 2.0f, std::nullopt},  // the program's own number syntax
+      // The ends of what a recorder can have.
+      {"ratio = 0.1\nspeed = 5\n", 0.1f, 5.0f},
+      {"ratio = 10\nspeed = 100\n", 10.0f, 100.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -54,9 +58,10 @@ TEST(SettingsParse, lines_values_and_comments) {
 TEST(SettingsParse, malformed_lines_name_file_and_line) {
   const std::string form = " ist keine Einstellung der Form „Schlüssel = Wert“";
   const std::string known = " (bekannt sind ratio und speed)";
-  const std::string no_ratio = " ist kein Übersetzungsverhältnis (eine positive Zahl wie 1.1)";
+  const std::string no_ratio =
+      " ist kein Übersetzungsverhältnis (eine Zahl von 0.1 bis 10 wie 1.1)";
   const std::string no_speed =
-      " ist keine Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder mm/s)";
+      " ist keine Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder 5 bis 100 mm/s)";
   struct Case {
     std::string text;
     std::string message;
@@ -75,6 +80,13 @@ TEST(SettingsParse, malformed_lines_name_file_and_line) {
       {"ratio = 1.1 # mine", "f.conf, Zeile 1: „1.1 # mine“" + no_ratio},
       {"ratio = 1.2.3", "f.conf, Zeile 1: „1.2.3“" + no_ratio},
       {"ratio = 1E39", "f.conf, Zeile 1: „1E39“" + no_ratio},
+      // Beyond what a recorder can have: 0.1 to 10 turns per unit, 5 to 100 mm/s.
+      {"ratio = 1E-45", "f.conf, Zeile 1: „1E-45“" + no_ratio},
+      {"ratio = 0.099", "f.conf, Zeile 1: „0.099“" + no_ratio},
+      {"ratio = 10.001", "f.conf, Zeile 1: „10.001“" + no_ratio},
+      {"speed = 1e-30", "f.conf, Zeile 1: „1e-30“" + no_speed},
+      {"speed = 4.99", "f.conf, Zeile 1: „4.99“" + no_speed},
+      {"speed = 100,5", "f.conf, Zeile 1: „100,5“" + no_speed},
       {std::string("ratio = 1\0002", 11), "f.conf, Zeile 1: „1?2“" + no_ratio},
       {"speed = beta4", "f.conf, Zeile 1: „beta4“" + no_speed},
       {"speed = 0", "f.conf, Zeile 1: „0“" + no_speed},
@@ -124,7 +136,7 @@ TEST(SettingsValues, shortest_numbers_that_read_back) {
   for (int i = 0; i < 20000; ++i) {
     const float value =
         std::bit_cast<float>(static_cast<std::uint32_t>(random() % 0x7F7F'FFFFu) + 1u);
-    const std::optional<float> back = cli::parse_ratio(cli::number_text(value));
+    const std::optional<float> back = cli::parse_reading(cli::number_text(value));
     ASSERT_TRUE(back.has_value()) << cli::number_text(value);
     ASSERT_EQ(bits(*back), bits(value)) << cli::number_text(value);
   }

@@ -151,7 +151,8 @@ TEST_F(SettingsFiles, missing_and_empty_files_set_nothing) {
   EXPECT_EQ(
       settings_error([&] { cli::read_settings(bad); }),
       bad.string() +
-          ", Zeile 2: „schnell“ ist kein Übersetzungsverhältnis (eine positive Zahl wie 1.1)");
+          ", Zeile 2: „schnell“ ist kein Übersetzungsverhältnis (eine Zahl von 0.1 bis 10 wie "
+          "1.1)");
 }
 
 // A directory where the file should be cannot be read, whoever runs the test.
@@ -200,7 +201,7 @@ TEST_F(SettingsFiles, failed_write_leaves_the_old_file) {
             }),
             file.string() +
                 ", Zeile 2: „schnell“ ist keine Bandgeschwindigkeit (pal, beta1, "
-                "beta2, beta3 oder mm/s)");
+                "beta2, beta3 oder 5 bis 100 mm/s)");
   EXPECT_EQ(contents(file), "ratio = 1.2\nspeed = schnell\n");
 
   // The directory cannot be made: a parent is a regular file.
