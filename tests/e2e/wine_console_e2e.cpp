@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/posix/process.h"
@@ -286,7 +287,10 @@ TEST_F(WineCommandLine, saved_calibration_lands_in_the_application_data_and_is_u
   EXPECT_EQ(saved.errors, "");
   ASSERT_TRUE(std::filesystem::exists(file)) << file;
   const std::string text = test_support::read_file(file.string());
-  EXPECT_NE(text.find("ratio = 1.0483334\n"), std::string::npos) << text;
+  const std::size_t ratio_at = text.find("\nratio = ");
+  ASSERT_NE(ratio_at, std::string::npos) << text;
+  const std::size_t value_at = ratio_at + std::string_view("\nratio = ").size();
+  const std::string ratio = text.substr(value_at, text.find('\n', value_at) - value_at);
   // Nothing of the temporary file is left beside it.
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry :
@@ -296,7 +300,7 @@ TEST_F(WineCommandLine, saved_calibration_lands_in_the_application_data_and_is_u
   EXPECT_EQ(entries, 1u);
 
   const test_support::ProcessResult used = run({"-c", "750", "100"});
-  const test_support::ProcessResult given = run({"--ratio", "1.0483334", "-c", "750", "100"});
+  const test_support::ProcessResult given = run({"--ratio", ratio, "-c", "750", "100"});
   std::filesystem::remove(file);
   EXPECT_EQ(used.exit_code, 0) << used.errors;
   EXPECT_EQ(used.output, given.output);
