@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "cli/reading.h"
 #include "cli/texts.h"
 
 namespace cli {
@@ -293,9 +296,8 @@ class Drawing {
   void deviations(const Panel& panel) {
     open_plot(panel, "deviations");
     for (const ChartMark& mark : chart_.marks) {
-      const ChartPoint zero{mark.measured.x, 0, mark.measured.x_text, "0"};
-      const ChartPoint tip{mark.measured.x, mark.model.y - mark.measured.y, mark.measured.x_text,
-                           mark.residual_text};
+      const ChartPoint zero = chart_point(mark.measured.x_text, "0");
+      const ChartPoint tip = chart_point(mark.measured.x_text, mark.residual_text);
       out_ += "<line class=\"residual\" data-at=\"" + tip.x_text + "," + tip.y_text + "\" x1=\"" +
               mm(page_x(zero.x)) + "\" y1=\"" + mm(page_y(panel, 0)) + "\" x2=\"" +
               mm(page_x(tip.x)) + "\" y2=\"" + mm(page_y(panel, tip.y)) + "\" stroke=\"" +
@@ -303,7 +305,7 @@ class Drawing {
     }
     out_ += "</g>\n";
     for (const ChartMark& mark : chart_.marks) {
-      const double tip = page_y(panel, mark.model.y - mark.measured.y);
+      const double tip = page_y(panel, chart_point(mark.measured.x_text, mark.residual_text).y);
       label(page_x(mark.measured.x) + 0.5, tip + 1, mark.label, deviation_colour);
       label(page_x(mark.measured.x) + 0.5, page_y(panels_.front(), mark.measured.y) + 1, mark.label,
             deviation_colour);
@@ -348,6 +350,13 @@ class Drawing {
 
 }  // namespace
 
+ChartPoint chart_point(std::string x_text, std::string y_text) {
+  const std::optional<float> x = parse_reading(x_text);
+  const std::optional<float> y = parse_reading(y_text);
+  assert(x && y && "a chart's figure that is no number");
+  return {x.value_or(0.0f), y.value_or(0.0f), std::move(x_text), std::move(y_text)};
+}
+
 std::string svg_chart(const Chart& chart) {
   double low_x = 0, high_x = 0, low_y = 0, high_y = 0, widest_residual = 0;
   const auto take = [&](const ChartPoint& point) {
@@ -362,7 +371,8 @@ std::string svg_chart(const Chart& chart) {
   for (const ChartMark& mark : chart.marks) {
     take(mark.measured);
     take(mark.model);
-    widest_residual = std::max<double>(widest_residual, std::fabs(mark.model.y - mark.measured.y));
+    widest_residual = std::max<double>(
+        widest_residual, std::fabs(chart_point(mark.measured.x_text, mark.residual_text).y));
   }
   std::vector<Panel> panels;
   const std::string y_name = chart.y_axis;

@@ -18,13 +18,17 @@
 
 namespace cli {
 
-// A point of a chart: its value for the scales and its figures as the CSV writes them.
+// A point of a chart: its figures as the CSV writes them, and their values, by which it is
+// placed: the place is that of the figure shown (16.6), not of the figure before it was rounded.
 struct ChartPoint {
-  float x = 0;
-  float y = 0;
+  float x = 0;         // the value of x_text
+  float y = 0;         // the value of y_text
   std::string x_text;  // a decimal with a point, as SVG reads it
   std::string y_text;  // likewise
 };
+
+// The point of two figures, each read by the program's own number input.
+ChartPoint chart_point(std::string x_text, std::string y_text);
 
 // A curve, such as one cassette's minutes run against the counter reading.
 struct ChartCurve {

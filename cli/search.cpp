@@ -300,7 +300,7 @@ std::string calibration_chart(std::size_t row, std::span<const MeasuredPoint> po
         curve.ends = !curve.points.empty();
         break;
       }
-      curve.points.push_back({reading, at.run, *text, minutes_text(at.run)});
+      curve.points.push_back(chart_point(*text, minutes_text(at.run)));
     } catch (const console::RuntimeError&) {
       break;  // beyond the model: no later reading either
     }
@@ -311,11 +311,10 @@ std::string calibration_chart(std::size_t row, std::span<const MeasuredPoint> po
     const float model = calculator::minutes_at(cassette, points[i].reading, deck).run;
     const std::string reading = reading_text(points[i].reading);
     const float residual = calibration.residuals[i];
-    chart.marks.push_back(
-        {ChartPoint{points[i].reading, points[i].minutes, reading, number_text(points[i].minutes)},
-         ChartPoint{points[i].reading, model, reading, number_text(model)}, number_text(residual),
-         (residual > 0.0f ? "+" : "") + minutes_text(residual) + " " +
-             std::string(texts::minutes)});
+    chart.marks.push_back({chart_point(reading, number_text(points[i].minutes)),
+                           chart_point(reading, number_text(model)), number_text(residual),
+                           (residual > 0.0f ? "+" : "") + minutes_text(residual) + " " +
+                               std::string(texts::minutes)});
   }
   return svg_chart(chart);
 }

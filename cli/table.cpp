@@ -174,8 +174,6 @@ class SvgTableWriter final : public TableWriter {
   void begin(std::string&) override {}
 
   void add(std::string&, const TableLine& line) override {
-    const std::optional<float> reading = parse_reading(line.reading);
-    assert(reading && "a reading the grid wrote");
     for (std::size_t i = 0; i < chart_.curves.size(); ++i) {
       ChartCurve& curve = chart_.curves[i];
       const std::optional<float>& minutes = line.minutes_run[i];
@@ -184,8 +182,7 @@ class SvgTableWriter final : public TableWriter {
         curve.ends = !curve.points.empty();
         continue;
       }
-      curve.points.push_back(
-          {*reading, *minutes, std::string(line.reading), minutes_text(*minutes)});
+      curve.points.push_back(chart_point(std::string(line.reading), minutes_text(*minutes)));
     }
   }
 
