@@ -156,7 +156,9 @@ bool write_readings(const Request& request, Run& run) {
 
 // Why a table without --to is refused when every cassette is past its end at its first line.
 std::string beyond_default_end_text(std::string_view from) {
-  return quoted_input("--from " + std::string(from)) + " " + std::string(texts::beyond_end);
+  return quoted_input(std::string(texts::options::from) + " " + std::string(from)) + " " +
+         std::string(texts::beyond_end) + " (" + std::string(texts::beyond_end_with) + " " + "„" +
+         std::string(texts::options::to) + "“ " + std::string(texts::beyond_end_lines) + ")";
 }
 
 // The table, line by line. False when the output was closed on the way.
