@@ -5,7 +5,7 @@
 // own line, beside the field it concerns.
 //
 // What the module owns, the page asks it for: the options (their names, how many values each
-// takes, their help lines), the cassettes and the tape speeds come from rechner_description. The
+// takes, their help lines) and the cassettes come from rechner_description. The
 // page's own choice is only which form field feeds which option, in the table `questions` below,
 // by the options' long names; they are checked against the module's table when it loads.
 //
@@ -16,7 +16,8 @@
 // module reads and saves it with the command line's settings code.
 //
 // For tests: #rechner's data-state is "idle", "loading", "ready" (the module is there) or
-// "answered"; window.spulenlaufRechner.run(arguments) answers an argument list as the forms do.
+// "answered"; window.spulenlaufRechner.run(arguments) answers an argument list as the forms do,
+// and .open(search) shows the answer to an address's question as opening the page there does.
 'use strict';
 
 (() => {
@@ -60,7 +61,7 @@
   // The fields every question has.
   const cassetteOption = '--cassette';
   const sharedFields = [
-    { id: 'speed', label: 'Bandgeschwindigkeit', option: '--speed', list: 'speeds' },
+    { id: 'speed', label: 'Bandgeschwindigkeit', option: '--speed' },
     { id: 'ratio', label: 'K (Umdrehungen je Zählwerkseinheit)', option: '--ratio',
       mode: 'decimal' },
   ];
@@ -278,7 +279,7 @@
       return wrap;
     }
     const input = element('input', { id: 'feld-' + field.id, type: 'text', autocomplete: 'off',
-      inputmode: field.mode, list: field.list, spellcheck: 'false' });
+      inputmode: field.mode, spellcheck: 'false' });
     inputs.set(field.id, input);
     wrap.append(element('label', { for: input.id, text: field.label }), input);
     if (hint) wrap.append(hint);
@@ -350,9 +351,6 @@
     errorLines.set('cassettes', cassetteError);
     cassettes.append(cassetteHint, cassetteError);
     device.append(cassettes);
-    const speeds = element('datalist', { id: 'speeds' });
-    for (const name of description.speeds) speeds.append(element('option', { value: name }));
-    device.append(speeds);
     for (const field of sharedFields) device.append(fieldRow(field));
     device.append(element('div', { class: 'knoepfe' }, resetButton), savedLine);
     device.addEventListener('submit', (event) => {
@@ -367,12 +365,16 @@
       tableWrap, element('p', { class: 'knoepfe' }, csvLink, copyButton, copied));
     panel.append(result);
 
+    // Another question, or a ticked cassette, answers at once once the question's fields hold
+    // something; a typed value when the form is sent (Enter, Berechnen), not when the field loses
+    // the focus, which would move the page under the pointer.
     questionSelect.addEventListener('change', () => {
       show(questions.find((question) => question.id === questionSelect.value));
-      answerForm();
+      if (questionFilled()) answerForm();
+      else showAnswer(null);
     });
     panel.addEventListener('change', (event) => {
-      if (event.target !== questionSelect) answerForm();
+      if (event.target.type === 'checkbox' && questionFilled()) answerForm();
     });
     saveButton.addEventListener('click', () => answerForm(true));
     resetButton.addEventListener('click', () => {
@@ -393,6 +395,15 @@
     current = question;
     questionSelect.value = question.id;
     for (const [id, form] of questionForms) form.hidden = id !== question.id;
+  }
+
+  // Whether a field of the question shown holds something.
+  function questionFilled() {
+    return current.fields.some((field) => {
+      const input = inputs.get(field.id);
+      return field.points ? input.some(([r, t]) => r.value.trim() || t.value.trim())
+        : input.value.trim() !== '';
+    });
   }
 
   // The argument list of the question shown, from its fields.
@@ -558,7 +569,9 @@
     }
   }
 
-  function showAnswer(answer) {
+  // Shows `answer` in the Ergebnis region and its errors beside their fields; null: nothing.
+  function showAnswer(shown) {
+    const answer = shown ?? { status: 0, text: '', csv: null, errors: [], note: '' };
     clearErrors();
     note.hidden = answer.note === '';
     note.textContent = answer.note;
@@ -599,7 +612,7 @@
     copyButton.hidden = answer.text === '';
     copied.textContent = '';
     resetButton.disabled = localStorage.getItem(storageKey) === null;
-    setState('answered');
+    setState(shown ? 'answered' : 'ready');
   }
 
   function answer(args) {
@@ -673,7 +686,11 @@
   window.spulenlaufRechner = {
     ready: () => started(),
     run: (args) => run(args),
-    argumentsOfAddress: (search) => argumentsOfAddress(search),
+    open: (search) => { // as opening the page at that address does
+      const args = argumentsOfAddress(search);
+      fillForms(args);
+      return answer(args);
+    },
   };
 
   // A question in the address, or a narrow portrait screen: the forms first.
