@@ -1,13 +1,18 @@
 # A thin wrapper over the CMake presets; see README.md.
-#   make run      the program alone (preset program: no tests, nothing but a compiler, CMake
-#                 and Ninja needed), then starts it; ARGS are passed on: make run ARGS=--help.
-#                 It builds everything that is installed (the key tester and the manual page
+#   make run      the program alone (preset program: no tests, nothing but a compiler, CMake,
+#                 Ninja and po4a needed), then starts it; ARGS are passed on: make run ARGS=--help.
+#                 It builds everything that is installed (the key tester and the manual pages
 #                 too), so that cmake --install build/program works right after it.
 #   make test     the Debian packages of the tests (.ci/packages), then every test
 #   make install  installs the program; PREFIX (default /usr/local) and DESTDIR are honoured
 #   make package  the Debian package, in build/packages/
+#   make package-windows  the Windows packages, in build/windows/: a ZIP archive and an installer
+#                 (MinGW-w64 and NSIS: .ci/packages windows)
 #   make web      the web page, in build/web/page/ (Emscripten, through emcmake)
-.PHONY: all build program run test packages sanitize bench fuzz install package web clean
+#   make update-po  after a change of the manual page: brings its translations (doc/po) up to
+#                 date, marking what is to be translated (doc/translations, po4a)
+.PHONY: all build program run test packages sanitize bench fuzz install package package-windows \
+        web clean update-po
 
 PREFIX ?= /usr/local
 
@@ -49,8 +54,16 @@ install: program
 package: program
 	cpack --preset deb
 
+package-windows:
+	@test -f build/windows/build.ninja || cmake --preset windows
+	cmake --build --preset windows
+	cpack --preset windows
+
 clean:
 	rm -rf build
+
+update-po:
+	doc/translations update
 
 # The web page in build/web/page (see README.md). Emscripten's tools run on Debian's node modules.
 web: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/completion.h"
+#include "app/help_text.h"
 #include "app/write_failure.h"
 #include "calculator/tape_model.h"
 #include "cli/reading.h"
@@ -29,6 +31,7 @@ constexpr std::string_view program_name = "spulenlauf";
 // What the parse has seen beside the Command it builds, for the checks after the last argument.
 struct Parse {
   Command command;
+  std::string_view option;                 // the long name of the option being applied
   std::optional<cli::Format> format;       // --format, as given last
   std::string_view format_name;            // its value
   bool german_csv = false;                 // --csv-de
@@ -43,18 +46,18 @@ struct Parse {
   std::optional<std::string_view> faulty_value;  // the value at fault, when it is not the first
 };
 
+// What an option sets, given its value ("" for an option without one); a fault of the value is
+// its return.
+using Apply = UsageFault (*)(Parse&, std::string_view value);
+
 // One option of the command line. Options are written as given here, in full: no
 // abbreviations, no clusters of short options ("-hV" is unknown). An option with a value takes
 // the next argument, for the long name the text after "=", and for the short name the text
 // joined to it ("-c750", as the usual tools read it); an option with two values (--span A B)
 // takes the argument after that as its second value, whatever it looks like.
 struct Option {
-  std::string_view long_name;   // "--help"
-  char short_name;              // 'h' for "-h", or 0 when there is none
-  std::string_view value_name;  // "KASSETTE" for an option with a value; empty: none
-  UsageFault (*apply)(Parse&, std::string_view value);  // what the option sets
-  std::string_view help;                                // its line in the usage text
-  bool two_values = false;  // a second value follows (Parse::second_value); value_name names both
+  OptionDescription description;  // its names, its value and its line in the usage text
+  Apply apply;                    // what it sets; each option has its own
 };
 
 UsageFault ask_for_help(Parse& parse, std::string_view) {
@@ -65,6 +68,28 @@ UsageFault ask_for_help(Parse& parse, std::string_view) {
 UsageFault ask_for_version(Parse& parse, std::string_view) {
   parse.command.action = Action::show_version;
   return UsageFault::none;
+}
+
+// The shells by their names on the command line.
+struct ShellName {
+  std::string_view name;
+  Shell shell;
+};
+constexpr ShellName shell_names[] = {
+    {"bash", Shell::bash},  // with Debian's bash-completion
+    {"zsh", Shell::zsh},    // its completion system (compinit)
+    {"fish", Shell::fish},  // its complete builtin
+};
+
+UsageFault ask_for_completion(Parse& parse, std::string_view value) {
+  for (const ShellName& entry : shell_names) {
+    if (value == entry.name) {
+      parse.command.action = Action::show_completion;
+      parse.command.shell = entry.shell;
+      return UsageFault::none;
+    }
+  }
+  return UsageFault::unknown_shell;
 }
 
 UsageFault choose_cassette(Parse& parse, std::string_view value) {
@@ -87,6 +112,7 @@ constexpr FormatName format_names[] = {
     {"text", cli::Format::text},  // the default
     {"csv", cli::Format::csv},    // RFC 4180
     {"json", cli::Format::json},  // one document
+    {"svg", cli::Format::svg},    // a chart: the table and the calibration
 };
 
 UsageFault choose_format(Parse& parse, std::string_view value) {
@@ -113,21 +139,21 @@ UsageFault choose_hours_minutes(Parse& parse, std::string_view) {
   return UsageFault::none;
 }
 
-// The mode an option chooses; another mode chosen before is a conflict, the same one is not
-// (--calibrate is given once per point).
-UsageFault choose_mode(Parse& parse, cli::Request::Mode mode, std::string_view option) {
+// The mode the option being applied chooses; another mode chosen before is a conflict, the same
+// one is not (--calibrate is given once per point).
+UsageFault choose_mode(Parse& parse, cli::Request::Mode mode) {
   parse.figures_option = true;
   if (parse.mode && *parse.mode != mode) {
     parse.faulty_value = parse.mode_option;
     return UsageFault::options_conflict;
   }
   parse.mode = mode;
-  parse.mode_option = option;
+  parse.mode_option = parse.option;
   return UsageFault::none;
 }
 
 UsageFault choose_table(Parse& parse, std::string_view) {
-  return choose_mode(parse, cli::Request::Mode::table, "--table");
+  return choose_mode(parse, cli::Request::Mode::table);
 }
 
 // TIME of --at, --left and --fits.
@@ -139,17 +165,17 @@ UsageFault set_time(Parse& parse, std::string_view value) {
 }
 
 UsageFault choose_at(Parse& parse, std::string_view value) {
-  const UsageFault fault = choose_mode(parse, cli::Request::Mode::at, "--at");
+  const UsageFault fault = choose_mode(parse, cli::Request::Mode::at);
   return fault != UsageFault::none ? fault : set_time(parse, value);
 }
 
 UsageFault choose_left(Parse& parse, std::string_view value) {
-  const UsageFault fault = choose_mode(parse, cli::Request::Mode::left, "--left");
+  const UsageFault fault = choose_mode(parse, cli::Request::Mode::left);
   return fault != UsageFault::none ? fault : set_time(parse, value);
 }
 
 UsageFault choose_fits(Parse& parse, std::string_view value) {
-  const UsageFault fault = choose_mode(parse, cli::Request::Mode::fits, "--fits");
+  const UsageFault fault = choose_mode(parse, cli::Request::Mode::fits);
   return fault != UsageFault::none ? fault : set_time(parse, value);
 }
 
@@ -164,7 +190,7 @@ std::optional<cli::ReadingValue> search_reading(std::string_view text) {
 }
 
 UsageFault choose_span(Parse& parse, std::string_view value) {
-  const UsageFault fault = choose_mode(parse, cli::Request::Mode::span, "--span");
+  const UsageFault fault = choose_mode(parse, cli::Request::Mode::span);
   if (fault != UsageFault::none) return fault;
   const std::optional<cli::ReadingValue> from = search_reading(value);
   if (!from) return UsageFault::bad_reading;
@@ -189,7 +215,7 @@ UsageFault set_after(Parse& parse, std::string_view value) {
 
 // READING=TIME of --calibrate: a reading above zero, the minutes that had run there.
 UsageFault add_point(Parse& parse, std::string_view value) {
-  const UsageFault fault = choose_mode(parse, cli::Request::Mode::calibrate, "--calibrate");
+  const UsageFault fault = choose_mode(parse, cli::Request::Mode::calibrate);
   if (fault != UsageFault::none) return fault;
   const std::size_t equals = value.find('=');
   if (equals == std::string_view::npos) return UsageFault::bad_point;
@@ -220,17 +246,17 @@ UsageFault set_ratio(Parse& parse, std::string_view value) {
 }
 
 // --from, --to and --step: `value` as a number of the table's range.
-UsageFault range_number(Parse& parse, std::string_view name, std::string_view value,
+UsageFault range_number(Parse& parse, std::string_view value,
                         std::optional<cli::TableNumber>& number) {
   parse.figures_option = true;
-  if (parse.range_option.empty()) parse.range_option = name;
+  if (parse.range_option.empty()) parse.range_option = parse.option;
   number = cli::parse_table_number(value);
   return number ? UsageFault::none : UsageFault::bad_number;
 }
 
 UsageFault set_from(Parse& parse, std::string_view value) {
   std::optional<cli::TableNumber> number;
-  const UsageFault fault = range_number(parse, "--from", value, number);
+  const UsageFault fault = range_number(parse, value, number);
   if (number) parse.command.request.range.from = *number;
   return fault;
 }
@@ -238,14 +264,14 @@ UsageFault set_from(Parse& parse, std::string_view value) {
 UsageFault set_to(Parse& parse, std::string_view value) {
   parse.range_to = value;
   std::optional<cli::TableNumber> number;
-  const UsageFault fault = range_number(parse, "--to", value, number);
+  const UsageFault fault = range_number(parse, value, number);
   if (number) parse.command.request.range.to = *number;
   return fault;
 }
 
 UsageFault set_step(Parse& parse, std::string_view value) {
   std::optional<cli::TableNumber> number;
-  const UsageFault fault = range_number(parse, "--step", value, number);
+  const UsageFault fault = range_number(parse, value, number);
   if (!number) return fault;
   if (number->units <= 0) return UsageFault::step_not_positive;
   parse.command.request.range.step = *number;
@@ -255,102 +281,84 @@ UsageFault set_step(Parse& parse, std::string_view value) {
 // The options, in the order the usage text lists them.
 // clang-format off
 constexpr std::array options{
-    Option{"--help", 'h', "", ask_for_help,  // the usage text
-           "diese Hilfe zeigen und beenden"},
-    Option{"--version", 'V', "", ask_for_version,  // name and version
-           "Name und Version zeigen und beenden"},
-    Option{"--cassette", 'c', "KASSETTE", choose_cassette,  // the cassettes to show
-           "diese Kassette zeigen (L-750, l750, 750), mehrfach"},
-    Option{"--format", 0, "FORMAT", choose_format,  // text, csv, json
-           "Ausgabe als text (Vorgabe), csv oder json"},
-    Option{"--csv-de", 0, "", choose_german_csv,  // CSV for German spreadsheets
-           "CSV mit Semikolon und Dezimalkomma"},
-    Option{"--hm", 0, "", choose_hours_minutes,  // hours and minutes in the text
-           "Zeiten auch in Stunden und Minuten (1:05)"},
-    Option{"--table", 0, "", choose_table,  // the printable table
-           "Tabelle Z\u00e4hlwerkstand zu Laufzeit, zum Ausdrucken"},
-    Option{"--from", 0, "A", set_from,  // the table's first reading
-           "Tabelle ab Z\u00e4hlwerkstand A (Vorgabe 0)"},
-    Option{"--to", 0, "B", set_to,  // the table's last reading
-           "Tabelle bis B (Vorgabe: solange eine Kassette l\u00e4uft)"},
-    Option{"--step", 0, "S", set_step,  // between the table's lines
-           "Tabelle in Schritten von S (Vorgabe 50)"},
-    Option{"--at", 0, "ZEIT", choose_at,  // where to stop
-           "Z\u00e4hlwerkstand, an dem ZEIT gelaufen ist"},
-    Option{"--left", 0, "ZEIT", choose_left,  // where a time is left
-           "Z\u00e4hlwerkstand, ab dem h\u00f6chstens ZEIT bleibt"},
-    Option{"--span", 0, "A B", choose_span,  // the minutes between two readings
-           "Laufzeit von Z\u00e4hlwerkstand A bis B", true},
-    Option{"--fits", 0, "ZEIT", choose_fits,  // whether a recording fits
-           "ob ZEIT hinter dem Stand von --after passt"},
-    Option{"--after", 0, "A", set_after,  // the reading of --fits
-           "mit --fits: hinter Z\u00e4hlwerkstand A"},
-    Option{"--calibrate", 0, "PUNKT", add_point,  // a measured point
-           "Messpunkt STAND=ZEIT (1000=1:30) f\u00fcr K, mehrfach"},
-    Option{"--save", 0, "", choose_save,  // keep the ratio found
-           "mit --calibrate: K (und --speed) speichern"},
-    Option{"--ratio", 0, "K", set_ratio,  // one's own recorder's gear
-           "Umdrehungen je Z\u00e4hlwerkseinheit (Vorgabe 1.1)"},
-    Option{"--speed", 0, "TEMPO", set_speed,  // the tape speed
-           "pal (Vorgabe), beta1, beta2, beta3 oder mm/s"},
+    Option{{"--help", 'h', "", ValueSet::none,  // the usage text
+            "diese Hilfe zeigen und beenden"}, ask_for_help},
+    Option{{"--version", 'V', "", ValueSet::none,  // name and version
+            "Name und Version zeigen und beenden"}, ask_for_version},
+    Option{{"--cassette", 'c', "KASSETTE", ValueSet::cassettes,  // the cassettes to show
+            "diese Kassette zeigen (L-750, l750, 750), mehrfach"}, choose_cassette},
+    Option{{"--format", 0, "FORMAT", ValueSet::formats,  // text, csv, json, svg
+            "Ausgabe als text (Vorgabe), csv, json oder svg"}, choose_format},
+    Option{{"--csv-de", 0, "", ValueSet::none,  // CSV for German spreadsheets
+            "CSV mit Semikolon und Dezimalkomma"}, choose_german_csv},
+    Option{{"--hm", 0, "", ValueSet::none,  // hours and minutes in the text
+            "Zeiten auch in Stunden und Minuten (1:05)"}, choose_hours_minutes},
+    Option{{"--table", 0, "", ValueSet::none,  // the printable table
+            "Tabelle Zählwerkstand zu Laufzeit, zum Ausdrucken"}, choose_table},
+    Option{{"--from", 0, "A", ValueSet::none,  // the table's first reading
+            "Tabelle ab Zählwerkstand A (Vorgabe 0)"}, set_from},
+    Option{{"--to", 0, "B", ValueSet::none,  // the table's last reading
+            "Tabelle bis B (Vorgabe: solange eine Kassette läuft)"}, set_to},
+    Option{{"--step", 0, "S", ValueSet::none,  // between the table's lines
+            "Tabelle in Schritten von S (Vorgabe 50)"}, set_step},
+    Option{{"--at", 0, "ZEIT", ValueSet::none,  // where to stop
+            "Zählwerkstand, an dem ZEIT gelaufen ist"}, choose_at},
+    Option{{"--left", 0, "ZEIT", ValueSet::none,  // where a time is left
+            "Zählwerkstand, ab dem höchstens ZEIT bleibt"}, choose_left},
+    Option{{"--span", 0, "A B", ValueSet::none,  // the minutes between two readings
+            "Laufzeit von Zählwerkstand A bis B", true}, choose_span},
+    Option{{"--fits", 0, "ZEIT", ValueSet::none,  // whether a recording fits
+            "ob ZEIT hinter dem Stand von --after passt"}, choose_fits},
+    Option{{"--after", 0, "A", ValueSet::none,  // the reading of --fits
+            "mit --fits: hinter Zählwerkstand A"}, set_after},
+    Option{{"--calibrate", 0, "PUNKT", ValueSet::none,  // a measured point
+            "Messpunkt STAND=ZEIT (1000=1:30) für K, mehrfach"}, add_point},
+    Option{{"--save", 0, "", ValueSet::none,  // keep the ratio found
+            "mit --calibrate: K (und --speed) speichern"}, choose_save},
+    Option{{"--ratio", 0, "K", ValueSet::none,  // one's own recorder's gear
+            "Umdrehungen je Zählwerkseinheit (Vorgabe 1.1)"}, set_ratio},
+    Option{{"--speed", 0, "TEMPO", ValueSet::speeds,  // the tape speed
+            "pal (Vorgabe), beta1, beta2, beta3 oder mm/s"}, set_speed},
+    Option{{"--completion", 0, "SHELL", ValueSet::shells,  // the shells' completion
+            "Vervollständigung für bash, zsh oder fish ausgeben"}, ask_for_completion},
 };
 // clang-format on
 
-// The usage text around the option lines.
-constexpr std::string_view help_head =
-    "Aufruf: spulenlauf [OPTION]... [Z\u00c4HLWERKSTAND]...\n"
-    "  oder: spulenlauf --table [--from A] [--to B] [--step S] [-c KASSETTE]...\n"
-    "  oder: spulenlauf --at ZEIT | --left ZEIT -c KASSETTE...\n"
-    "  oder: spulenlauf --span A B -c KASSETTE...\n"
-    "  oder: spulenlauf --fits ZEIT --after A -c KASSETTE...\n"
-    "  oder: spulenlauf --calibrate STAND=ZEIT... -c KASSETTE [--save]\n"
-    "Bandzeitrechner f\u00fcr Betakassetten: zu einem Z\u00e4hlwerkstand zeigt er f\u00fcr jede\n"
-    "Kassettenl\u00e4nge von L-125 bis L-960 die gelaufene Zeit und die Restzeit.\n"
-    "Ohne Argumente startet er im Terminal und fragt nach dem Z\u00e4hlwerkstand;\n"
-    "0 beendet ihn.\n"
-    "\n"
-    "Mit Z\u00e4hlwerkst\u00e4nden als Argumenten schreibt er die Zahlen ihrer Ergebnisseiten\n"
-    "(als Text, CSV oder JSON) und endet; \u201e-\u201c liest Z\u00e4hlwerkst\u00e4nde "
-    "zeilenweise\n"
-    "von der Standardeingabe (Zeilenende LF oder CR LF). Ein Dezimalkomma z\u00e4hlt wie\n"
-    "der Punkt; negative Werte direkt (-5) oder nach \u201e--\u201c. Fehler gehen auf die\n"
-    "Standardfehlerausgabe.\n"
-    "\n"
-    "Optionen:\n";
-constexpr std::string_view help_tail =
-    "\n"
-    "Eine Stelle auf dem Band finden:\n"
-    "ZEIT ist in Minuten (90, 90,5) oder in Stunden:Minuten (1:30). --at nennt den\n"
-    "kleinsten Z\u00e4hlwerkstand, an dem ZEIT gelaufen ist, --left den, ab dem\n"
-    "h\u00f6chstens ZEIT bleibt; --span A B die Laufzeit von A bis B (negativ, wenn B\n"
-    "vor A liegt); --fits, ob eine Aufnahme von ZEIT hinter --after A noch passt.\n"
-    "Z\u00e4hlt der eigene Recorder anders, bestimmt --calibrate aus gemessenen\n"
-    "Punkten (Z\u00e4hlwerkstand=gelaufene Zeit) sein K f\u00fcr --ratio; --save speichert\n"
-    "es in der Einstellungsdatei $XDG_CONFIG_HOME/spulenlauf/spulenlauf.conf (ohne\n"
-    "XDG_CONFIG_HOME in ~/.config), die jede Rechnung auf der Kommandozeile liest;\n"
-    "--ratio und --speed gelten vor ihr.\n"
-    "\n"
-    "Beispiele:\n"
-    "  spulenlauf 100 1,5            beide Z\u00e4hlwerkst\u00e4nde, alle Kassetten der Seite\n"
-    "  spulenlauf -c 750 --hm 1200   nur L-750, Zeiten auch in Stunden und Minuten\n"
-    "  printf '100\\n235\\n' | spulenlauf --format csv -\n"
-    "  spulenlauf --table --step 100 -c 750 -c 960 | lpr\n"
-    "  spulenlauf --at 1:30 -c 750   wo auf L-750 anhalten, um 1:30 zu finden\n"
-    "  spulenlauf --span 500 1200 -c 960\n"
-    "  spulenlauf --fits 90 --after 1400 -c 960\n"
-    "  spulenlauf --calibrate 600=1:09 --calibrate 1100=2:34 -c 750 --save\n"
-    "\n"
-    "Exit-Status: 0 alles berechnet, 1 ein Z\u00e4hlwerkstand oder eine Suche war\n"
-    "fehlerhaft oder --save scheiterte, 2 falscher Aufruf oder fehlerhafte\n"
-    "Einstellungsdatei (nichts berechnet).\n"
-    "\n"
-    "Mehr dazu in \u201eman spulenlauf\u201c.\n";
+// Each option has an apply of its own, so that the apply names its option (option_name).
+static_assert([] {
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    for (std::size_t j = i + 1; j < options.size(); ++j) {
+      if (options[i].apply == options[j].apply) return false;
+    }
+  }
+  return true;
+}());
+
+// The descriptions alone, for option_descriptions.
+constexpr auto descriptions = [] {
+  std::array<OptionDescription, options.size()> rows{};
+  for (std::size_t i = 0; i < options.size(); ++i) rows[i] = options[i].description;
+  return rows;
+}();
+
+// The option whose apply is `apply`, so that the checks and the messages name an option as the
+// table spells it.
+const OptionDescription& option_of(Apply apply) {
+  for (const Option& option : options) {
+    if (option.apply == apply) return option.description;
+  }
+  assert(false && "an apply of no option");
+  return options.front().description;
+}
+
+std::string_view option_name(Apply apply) { return option_of(apply).long_name; }
 
 const Option* find_option(std::string_view argument) {
   for (const Option& option : options) {
-    if (argument == option.long_name) return &option;
-    if (option.short_name != 0 && argument.size() == 2 && argument[0] == '-' &&
-        argument[1] == option.short_name) {
+    const OptionDescription& description = option.description;
+    if (argument == description.long_name) return &option;
+    if (description.short_name != 0 && argument.size() == 2 && argument[0] == '-' &&
+        argument[1] == description.short_name) {
       return &option;
     }
   }
@@ -367,7 +375,8 @@ bool option_like(std::string_view argument) {
 
 // Whether the parse has its outcome: the arguments after it are not looked at.
 bool decided(const Command& command) {
-  return command.action == Action::show_help || command.action == Action::show_version;
+  return command.action == Action::show_help || command.action == Action::show_version ||
+         command.action == Action::show_completion;
 }
 
 Command usage_error(UsageFault fault, std::string_view argument, std::string_view value = {}) {
@@ -393,35 +402,45 @@ Command finished(Parse& parse) {
     return usage_error(UsageFault::needs_table, parse.range_option);
   }
   if (parse.after && parse.mode != Mode::fits) {
-    return usage_error(UsageFault::needs_option, "--after", "--fits");
+    return usage_error(UsageFault::needs_option, option_name(set_after), option_name(choose_fits));
   }
   if (request.search.save && parse.mode != Mode::calibrate) {
-    return usage_error(UsageFault::needs_option, "--save", "--calibrate");
+    return usage_error(UsageFault::needs_option, option_name(choose_save), option_name(add_point));
   }
   if (parse.mode == Mode::fits && !parse.after) {
-    return usage_error(UsageFault::fits_without_after, "--fits");
+    return usage_error(UsageFault::fits_without_after, option_name(choose_fits));
   }
   if (parse.ratio && parse.mode == Mode::calibrate) {
-    return usage_error(UsageFault::options_conflict, "--ratio", "--calibrate");
+    return usage_error(UsageFault::options_conflict, option_name(set_ratio),
+                       option_name(add_point));
   }
   if (search && request.cassettes.empty()) {
     return usage_error(UsageFault::needs_cassette, parse.mode_option);
   }
   if (parse.mode == Mode::calibrate && request.cassettes.size() > 1) {
-    return usage_error(UsageFault::one_cassette, "--calibrate");
+    return usage_error(UsageFault::one_cassette, option_name(add_point));
   }
   if (parse.german_csv && parse.format && *parse.format != cli::Format::csv) {
-    return usage_error(UsageFault::format_conflict, "--csv-de", parse.format_name);
+    return usage_error(UsageFault::format_conflict, option_name(choose_german_csv),
+                       parse.format_name);
   }
   const cli::Format format = parse.format       ? *parse.format
                              : parse.german_csv ? cli::Format::csv
                                                 : cli::Format::text;
+  if (format == cli::Format::svg && parse.mode != Mode::table && parse.mode != Mode::calibrate) {
+    return usage_error(
+        UsageFault::chart_without_figures,
+        std::string(option_name(choose_format)) + " " + std::string(parse.format_name),
+        option_name(add_point));
+  }
   if (request.output.hours_minutes && (format != cli::Format::text || table)) {
-    return usage_error(UsageFault::hours_minutes_text, "--hm");
+    return usage_error(UsageFault::hours_minutes_text, option_name(choose_hours_minutes));
   }
   if (request.range.to) {
     const cli::TableGrid grid(request.range);
-    if (!grid.reading(0)) return usage_error(UsageFault::range_reversed, "--to", parse.range_to);
+    if (!grid.reading(0)) {
+      return usage_error(UsageFault::range_reversed, option_name(set_to), parse.range_to);
+    }
   }
   if (!parse.mode && request.readings.empty()) {
     if (parse.figures_option) return usage_error(UsageFault::no_reading, "");
@@ -459,23 +478,24 @@ Command parse_command_line(std::span<const std::string_view> arguments) {
       }
     } else if (argument.size() > 2) {  // "-c750": a short option's value joined to it
       const Option* joined = find_option(argument.substr(0, 2));
-      if (joined != nullptr && !joined->value_name.empty()) {
+      if (joined != nullptr && !joined->description.value_name.empty()) {
         name = argument.substr(0, 2);
         value = argument.substr(2);
       }
     }
     const Option* option = find_option(name);
-    if (option == nullptr || (option->value_name.empty() && value)) {
+    if (option == nullptr || (option->description.value_name.empty() && value)) {
       return usage_error(UsageFault::unknown_option, argument);
     }
-    if (!option->value_name.empty() && !value) {
+    if (!option->description.value_name.empty() && !value) {
       if (i + 1 == arguments.size()) return usage_error(UsageFault::missing_value, name);
       value = arguments[++i];
     }
-    if (option->two_values) {
+    if (option->description.two_values) {
       if (i + 1 == arguments.size()) return usage_error(UsageFault::missing_second_value, name);
       parse.second_value = arguments[++i];
     }
+    parse.option = option->description.long_name;
     const UsageFault fault = option->apply(parse, value.value_or(""));
     if (fault != UsageFault::none) {
       return usage_error(fault, name, parse.faulty_value.value_or(value.value_or("")));
@@ -483,6 +503,7 @@ Command parse_command_line(std::span<const std::string_view> arguments) {
     if (decided(parse.command)) {
       Command command;  // nothing else of the parse counts
       command.action = parse.command.action;
+      command.shell = parse.command.shell;
       return command;
     }
   }
@@ -495,18 +516,36 @@ Command parse_command_line(int argc, const char* const* argv) {
   return parse_command_line(arguments);
 }
 
-std::vector<OptionDescription> option_descriptions() {
-  std::vector<OptionDescription> descriptions;
-  for (const Option& option : options) {
-    descriptions.push_back(
-        {option.long_name, option.short_name, option.value_name, option.two_values, option.help});
+std::vector<std::string_view> value_names(ValueSet set) {
+  std::vector<std::string_view> names;
+  switch (set) {
+    case ValueSet::none:
+      break;
+    case ValueSet::cassettes:
+      for (const calculator::CassetteRow& row : calculator::cassette_rows) {
+        names.push_back(row.label);
+      }
+      break;
+    case ValueSet::formats:
+      for (const FormatName& entry : format_names) names.push_back(entry.name);
+      break;
+    case ValueSet::speeds:
+      for (const calculator::TapeSpeed& speed : calculator::tape_speeds) {
+        names.push_back(speed.name);
+      }
+      break;
+    case ValueSet::shells:
+      for (const ShellName& entry : shell_names) names.push_back(entry.name);
+      break;
   }
-  return descriptions;
+  return names;
 }
+
+std::span<const OptionDescription> option_descriptions() { return descriptions; }
 
 std::string help_text() {
   // "  -c, --cassette=KASSETTE  text": the texts of all options start in one column.
-  auto names_of = [](const Option& option) {
+  auto names_of = [](const OptionDescription& option) {
     std::string names = "  ";
     names += option.short_name != 0 ? std::string{'-', option.short_name} + ", " : "    ";
     names += option.long_name;
@@ -517,16 +556,22 @@ std::string help_text() {
     return names;
   };
   std::size_t longest = 0;
-  for (const Option& option : options) longest = std::max(longest, names_of(option).size());
-  std::string text(help_head);
-  for (const Option& option : options) {
+  for (const OptionDescription& option : descriptions) {
+    longest = std::max(longest, names_of(option).size());
+  }
+  std::string lines;
+  for (const OptionDescription& option : descriptions) {
     std::string names = names_of(option);
     names.resize(longest + 2, ' ');
-    text += names;
-    text += option.help;
-    text += '\n';
+    lines += names;
+    lines += option.help;
+    lines += '\n';
   }
-  text += help_tail;
+  constexpr std::string_view marker = "{options}\n";
+  const std::size_t at = help_template.find(marker);
+  assert(at != std::string_view::npos && "app/help.txt has no line {options}");
+  std::string text(help_template);
+  text.replace(at, marker.size(), lines);
   return text;
 }
 
@@ -541,126 +586,141 @@ std::string no_screen_text() {
          "Standardeingabe.\n";
 }
 
-std::string usage_error_text(const Command& command) {
-  const auto quoted = [](std::string_view text) { return cli::quoted_input(text); };
-  const std::string help_pointer = " (Hilfe mit \u201espulenlauf --help\u201c)";
-  const std::string argument = quoted(command.argument);
-  const std::string value = quoted(command.value);
-  std::string what;
-  switch (command.fault) {
-    case UsageFault::none:
-      assert(false && "a usage error without a fault");
-      break;
-    case UsageFault::unknown_option:
-      what = "unbekannte Option " + argument + help_pointer;
-      break;
-    case UsageFault::unexpected_argument:
-      what = "unerwartetes Argument " + argument + help_pointer;
-      break;
-    case UsageFault::missing_value:
-      what = "Option " + argument + " verlangt einen Wert" + help_pointer;
-      break;
-    case UsageFault::unknown_cassette: {
-      what = "unbekannte Kassette " + value + " (bekannt sind";
-      const char* separator = " ";
-      for (const calculator::CassetteRow& row : calculator::cassette_rows) {
-        what += separator;
-        what += row.label;
-        separator = ", ";
-      }
-      what += ")";
-      break;
-    }
-    case UsageFault::unknown_format: {
-      what = "unbekanntes Format " + value + " (bekannt sind";
-      const char* separator = " ";
-      for (const FormatName& entry : format_names) {
-        what += separator;
-        what += entry.name;
-        separator = ", ";
-      }
-      what += ")";
-      break;
-    }
-    case UsageFault::bad_number:
-      what = argument + " verlangt eine Dezimalzahl mit h\u00f6chstens " +
-             std::to_string(cli::table_max_whole_digits) + " Stellen vor und " +
-             std::to_string(cli::table_max_decimals) + " nach dem Komma, nicht " + value;
-      break;
-    case UsageFault::step_not_positive:
-      what = argument + " muss gr\u00f6\u00dfer als 0 sein, nicht " + value;
-      break;
-    case UsageFault::range_reversed:
-      what = quoted(command.argument + " " + command.value) +
-             " liegt unter dem Wert von \u201e--from\u201c";
-      break;
-    case UsageFault::needs_table:
-      what = argument + " gilt nur mit \u201e--table\u201c" + help_pointer;
-      break;
-    case UsageFault::hours_minutes_text:
-      what = argument +
-             " gilt nur f\u00fcr die Textausgabe, nicht f\u00fcr CSV, JSON und die "
-             "Tabelle";
-      break;
-    case UsageFault::format_conflict:
-      what = argument + " passt nicht zu " + quoted("--format " + command.value);
-      break;
-    case UsageFault::no_reading:
-      what = "kein Z\u00e4hlwerkstand angegeben" + help_pointer;
-      break;
-    case UsageFault::missing_second_value:
-      what = "Option " + argument + " verlangt zwei Werte" + help_pointer;
-      break;
-    case UsageFault::options_conflict:
-      what = argument + " passt nicht zu " + value;
-      break;
-    case UsageFault::needs_option:
-      what = argument + " gilt nur mit " + value + help_pointer;
-      break;
-    case UsageFault::fits_without_after:
-      what = argument + " verlangt \u201e--after A\u201c, den Z\u00e4hlwerkstand dahinter" +
-             help_pointer;
-      break;
-    case UsageFault::needs_cassette:
-      what = argument + " verlangt eine Kassette (-c KASSETTE)" + help_pointer;
-      break;
-    case UsageFault::one_cassette:
-      what = argument + " gilt f\u00fcr genau eine Kassette (ein -c)";
-      break;
-    case UsageFault::bad_time:
-      what = argument +
-             " verlangt eine Zeit in Minuten (90, 90,5) oder Stunden:Minuten (1:30), "
-             "nicht " +
-             value;
-      break;
-    case UsageFault::bad_reading:
-      what = argument + " verlangt einen Z\u00e4hlwerkstand (eine Zahl), nicht " + value;
-      break;
-    case UsageFault::bad_point:
-      what = argument +
-             " verlangt Z\u00c4HLWERKSTAND=ZEIT mit einem Z\u00e4hlwerkstand \u00fcber 0 "
-             "(etwa 1000=1:30), nicht " +
-             value;
-      break;
-    case UsageFault::unknown_speed: {
-      what = argument + " verlangt";
-      for (const calculator::TapeSpeed& speed : calculator::tape_speeds) {
-        what += " ";
-        what += speed.name;
-        what += ",";
-      }
-      what.pop_back();
-      what += " oder eine positive Zahl in mm/s, nicht " + value;
-      break;
-    }
-    case UsageFault::bad_ratio:
-      what = argument +
-             " verlangt eine positive Zahl (Umdrehungen je Z\u00e4hlwerkseinheit), "
-             "nicht " +
-             value;
-      break;
+namespace {
+
+// The message of one usage fault: a template, in which
+//   {argument}          is the argument, quoted ("„--step“");
+//   {value}             the value at fault, quoted;
+//   {argument value}    both, quoted as one ("„--to 10“");
+//   {option}            the row's option by its long name, quoted ("„--table“");
+//   {option value}      that option with the value at fault, quoted ("„--format json“");
+//   {option VALUE}      that option with the name of its value, quoted ("„--after A“");
+//   {short VALUE}       that option by its shortest name and its value's name ("-c KASSETTE");
+//   {short}             that option by its shortest name ("-c");
+//   {known}             the names of the row's value set, separated by ", ";
+//   {whole digits}      the most digits of a table number before its point, {decimals} after it;
+//   {ratio range}       the ratios a recorder can have ("0.1 bis 10"), {speed range} its speeds.
+// The line is "spulenlauf: " and the text, and for a fault that a look at the usage text mends,
+// the pointer to --help behind it.
+struct FaultMessage {
+  UsageFault fault;                 // the row's fault: the rows follow the enum
+  std::string_view text;            // the template
+  Apply option = nullptr;           // the option of {option} and {short}, by its apply
+  ValueSet known = ValueSet::none;  // the names of {known}
+  bool help_pointer = false;        // " (Hilfe mit „spulenlauf --help“)" behind it
+};
+
+// clang-format off
+constexpr FaultMessage fault_messages[] = {
+    {UsageFault::none, ""},
+    {UsageFault::unknown_option, "unbekannte Option {argument}", nullptr, ValueSet::none, true},
+    {UsageFault::unexpected_argument, "unerwartetes Argument {argument}", nullptr, ValueSet::none,
+     true},
+    {UsageFault::missing_value, "Option {argument} verlangt einen Wert", nullptr, ValueSet::none,
+     true},
+    {UsageFault::unknown_cassette, "unbekannte Kassette {value} (bekannt sind {known})", nullptr,
+     ValueSet::cassettes},
+    {UsageFault::unknown_format, "unbekanntes Format {value} (bekannt sind {known})", nullptr,
+     ValueSet::formats},
+    {UsageFault::bad_number, "{argument} verlangt eine Dezimalzahl mit höchstens {whole digits} "
+                             "Stellen vor und {decimals} nach dem Komma, nicht {value}"},
+    {UsageFault::step_not_positive, "{argument} muss größer als 0 sein, nicht {value}"},
+    {UsageFault::range_reversed, "{argument value} liegt unter dem Wert von {option}", set_from},
+    {UsageFault::needs_table, "{argument} gilt nur mit {option}", choose_table, ValueSet::none,
+     true},
+    {UsageFault::hours_minutes_text,
+     "{argument} gilt nur für die Textausgabe, nicht für CSV, JSON und die Tabelle"},
+    {UsageFault::format_conflict, "{argument} passt nicht zu {option value}", choose_format},
+    {UsageFault::chart_without_figures,
+     "{argument} zeichnet nur die Tabelle ({option}) und die Kalibrierung ({value})", choose_table},
+    {UsageFault::no_reading, "kein Zählwerkstand angegeben", nullptr, ValueSet::none, true},
+    {UsageFault::missing_second_value, "Option {argument} verlangt zwei Werte", nullptr,
+     ValueSet::none, true},
+    {UsageFault::options_conflict, "{argument} passt nicht zu {value}"},
+    {UsageFault::needs_option, "{argument} gilt nur mit {value}", nullptr, ValueSet::none, true},
+    {UsageFault::fits_without_after, "{argument} verlangt {option VALUE}, den Zählwerkstand dahinter",
+     set_after, ValueSet::none, true},
+    {UsageFault::needs_cassette, "{argument} verlangt eine Kassette ({short VALUE})",
+     choose_cassette, ValueSet::none, true},
+    {UsageFault::one_cassette, "{argument} gilt für genau eine Kassette (ein {short})",
+     choose_cassette},
+    {UsageFault::bad_time, "{argument} verlangt eine Zeit in Minuten (90, 90,5) oder "
+                           "Stunden:Minuten (1:30), nicht {value}"},
+    {UsageFault::bad_reading, "{argument} verlangt einen Zählwerkstand (eine Zahl), nicht {value}"},
+    {UsageFault::bad_point, "{argument} verlangt ZÄHLWERKSTAND=ZEIT mit einem Zählwerkstand über 0 "
+                            "(etwa 1000=1:30), nicht {value}"},
+    {UsageFault::unknown_speed,
+     "{argument} verlangt {known} oder eine Zahl von {speed range} (mm/s), nicht {value}",
+     nullptr, ValueSet::speeds},
+    {UsageFault::bad_ratio, "{argument} verlangt eine Zahl von {ratio range} (Umdrehungen je "
+                            "Zählwerkseinheit), nicht {value}"},
+    {UsageFault::unknown_shell, "unbekannte Shell {value} (bekannt sind {known})", nullptr,
+     ValueSet::shells},
+};
+// clang-format on
+
+static_assert(std::size(fault_messages) == static_cast<std::size_t>(UsageFault::count));
+static_assert([] {
+  for (std::size_t i = 0; i < std::size(fault_messages); ++i) {
+    if (fault_messages[i].fault != static_cast<UsageFault>(i)) return false;
   }
-  return std::string(program_name) + ": " + what + "\n";
+  return true;
+}());
+
+// The text of one placeholder of a fault's template (without its braces).
+std::string placeholder_text(std::string_view name, const FaultMessage& row,
+                             const Command& command) {
+  const auto quoted = [](std::string_view text) { return cli::quoted_input(text); };
+  if (name == "argument") return quoted(command.argument);
+  if (name == "value") return quoted(command.value);
+  if (name == "argument value") return quoted(command.argument + " " + command.value);
+  if (name == "known") {
+    std::string names;
+    for (const std::string_view known : value_names(row.known)) {
+      if (!names.empty()) names += ", ";
+      names += known;
+    }
+    return names;
+  }
+  if (name == "whole digits") return std::to_string(cli::table_max_whole_digits);
+  if (name == "decimals") return std::to_string(cli::table_max_decimals);
+  if (name == "ratio range") return cli::range_text(calculator::ratio_range);
+  if (name == "speed range") return cli::range_text(calculator::speed_range);
+  assert(row.option != nullptr && "a template names an option that its row does not give");
+  const OptionDescription& option = option_of(row.option);
+  const std::string shortest =
+      option.short_name != 0 ? std::string{'-', option.short_name} : std::string(option.long_name);
+  const std::string long_name(option.long_name);
+  if (name == "option") return quoted(long_name);
+  if (name == "option value") return quoted(long_name + " " + command.value);
+  if (name == "option VALUE") return quoted(long_name + " " + std::string(option.value_name));
+  if (name == "short VALUE") return shortest + " " + std::string(option.value_name);
+  if (name == "short") return shortest;
+  assert(false && "an unknown placeholder in a fault's template");
+  return {};
+}
+
+}  // namespace
+
+std::string usage_error_text(const Command& command) {
+  assert(command.fault != UsageFault::none && command.fault < UsageFault::count);
+  const FaultMessage& row = fault_messages[static_cast<std::size_t>(command.fault)];
+  std::string line = std::string(program_name) + ": ";
+  std::string_view text = row.text;
+  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{')) {
+    const std::size_t close = text.find('}', open);
+    assert(close != std::string_view::npos && "a fault's template with an open brace");
+    line += text.substr(0, open);
+    line += placeholder_text(text.substr(open + 1, close - open - 1), row, command);
+    text.remove_prefix(close + 1);
+  }
+  line += text;
+  if (row.help_pointer) {
+    const std::string help_call =
+        std::string(program_name) + " " + std::string(option_name(ask_for_help));
+    line += " (Hilfe mit " + cli::quoted_input(help_call) + ")";
+  }
+  return line + "\n";
 }
 
 int run_text_command(const Command& command, std::FILE* out, std::FILE* err) {
@@ -670,7 +730,10 @@ int run_text_command(const Command& command, std::FILE* out, std::FILE* err) {
     std::fflush(err);
     return exit_usage;
   }
-  const std::string text = command.action == Action::show_help ? help_text() : version_text();
+  const std::string text = command.action == Action::show_help ? help_text()
+                           : command.action == Action::show_version
+                               ? version_text()
+                               : completion_script(command.shell, option_descriptions());
   errno = 0;
   const bool written = std::fputs(text.c_str(), out) >= 0;
   if (std::fflush(out) != 0 || !written || std::ferror(out)) {

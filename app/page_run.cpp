@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/completion.h"
 #include "calculator/tape_model.h"
 #include "cli/output_format.h"
 #include "cli/settings.h"
@@ -109,6 +110,9 @@ PageAnswer run_page_arguments(std::span<const std::string_view> arguments,
       break;
     case Action::show_version:
       answer.text = version_text();
+      break;
+    case Action::show_completion:
+      answer.text = completion_script(command.shell, option_descriptions());
       break;
     case Action::run_calculator:  // no arguments: the page's screen is the calculator
       break;

@@ -1,10 +1,14 @@
 #include "calculator/tape_search.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <queue>
+#include <utility>
 
 #include "console/extended.h"
 #include "console/runtime_error.h"
@@ -16,6 +20,7 @@ namespace {
 using console::Extended;
 using detail::first_count_holding;
 using detail::first_holding;
+using detail::first_holding_near;
 
 constexpr std::int32_t largest_count = 32767;
 // Above 2^24 not every whole number is a binary32.
@@ -161,6 +166,79 @@ class MinutesByCount {
   std::vector<std::optional<float>> cells_ = std::vector<std::optional<float>>(largest_count + 1);
 };
 
+// --- Exact sums of squares ---
+//
+// Every binary32 is a whole multiple of 2^-149 below 2^128, so a residual (the difference of two
+// binary32) is a whole number of 2^-149 below 2^278, its square a whole number of 2^-298 below
+// 2^556, and a sum of up to 2^84 such squares a whole number below 2^640: 20 limbs of 32 bits,
+// the least significant first. Exact sums do not depend on the order of their terms, so the
+// sweep can take a term out and put another in.
+constexpr std::size_t exact_limbs = 20;
+using ExactSquare = std::array<std::uint32_t, exact_limbs>;
+constexpr std::size_t residual_limbs = 9;  // 288 bits hold a residual's 2^278
+
+// A binary32 that is finite and not negative, times 2^149, as a whole number.
+ExactSquare scaled_whole(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t exponent = bits >> 23;
+  std::uint64_t significand = bits & 0x7F'FFFFu;
+  std::uint32_t shift = 0;
+  if (exponent != 0) {
+    significand |= 0x80'0000u;
+    shift = exponent - 1;
+  }
+  ExactSquare whole{};
+  const std::uint64_t shifted = significand << (shift % 32);
+  whole[shift / 32] = static_cast<std::uint32_t>(shifted);
+  whole[shift / 32 + 1] = static_cast<std::uint32_t>(shifted >> 32);
+  return whole;
+}
+
+// -1, 0 or 1 as a is below, equal to or above b.
+int compare(const ExactSquare& a, const ExactSquare& b) {
+  for (std::size_t i = exact_limbs; i-- > 0;) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+void add_to(ExactSquare& sum, const ExactSquare& term) {
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < exact_limbs; ++i) {
+    carry += std::uint64_t{sum[i]} + term[i];
+    sum[i] = static_cast<std::uint32_t>(carry);
+    carry >>= 32;
+  }
+}
+
+// sum - term; term is at most sum.
+void subtract_from(ExactSquare& sum, const ExactSquare& term) {
+  std::uint64_t borrow = 0;
+  for (std::size_t i = 0; i < exact_limbs; ++i) {
+    const std::uint64_t taken = std::uint64_t{term[i]} + borrow;
+    borrow = sum[i] < taken ? 1 : 0;
+    sum[i] = static_cast<std::uint32_t>((std::uint64_t{1} << 32) * borrow + sum[i] - taken);
+  }
+}
+
+// (run - measured)^2 x 2^298, exactly; both finite and not negative.
+ExactSquare residual_square(float run, float measured) {
+  ExactSquare difference = scaled_whole(std::max(run, measured));
+  subtract_from(difference, scaled_whole(std::min(run, measured)));
+  ExactSquare square{};
+  for (std::size_t i = 0; i < residual_limbs; ++i) {
+    if (difference[i] == 0) continue;
+    std::uint64_t carry = 0;
+    for (std::size_t j = 0; j < residual_limbs; ++j) {
+      carry += std::uint64_t{difference[i]} * difference[j] + square[i + j];
+      square[i + j] = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+    square[i + residual_limbs] = static_cast<std::uint32_t>(carry);
+  }
+  return square;
+}
+
 void check_point(const CalibrationPoint& point) {
   const float largest = std::numeric_limits<float>::max();
   if (!(point.reading > 0.0f && point.reading <= largest) ||
@@ -215,53 +293,88 @@ Calibration calibrate(const CassetteRow& row, std::span<const CalibrationPoint> 
   const RatioBits low = std::max(reached - 1, smallest_ratio);
   const RatioBits high = std::min(passed, top);
 
-  // Step 3: the ratios from low to high at which some point's count changes.
-  std::vector<RatioBits> starts{low};
-  for (const CalibrationPoint& point : points) {
-    const std::int32_t last = count_of(point, high);
-    for (std::int32_t count = count_of(point, low) + 1; count <= last; ++count) {
-      starts.push_back(first_holding(
-          low, high, [&](RatioBits ratio) { return count_of(point, ratio) >= count; }));
+  // Steps 3 and 4: the stretches from low to high, swept upwards. A stretch starts at a ratio at
+  // which some point's count grows; each point's next such ratio waits in a queue, so only the
+  // points whose count changes are looked at, and the sum of squares is kept up to date by
+  // taking out a point's old square and putting in its new one, which is exact because the sum
+  // is. The first stretch with the least sum is taken. Once a point lies above its time by a
+  // square as large as the least sum so far, no later stretch can do better (that residual only
+  // grows), so the sweep ends there; for contradictory points that saves most of it.
+  const std::size_t count = points.size();
+  std::vector<std::int32_t> counts(count);       // per point, its count in the current stretch
+  std::vector<std::int32_t> last_counts(count);  // per point, its count at high
+  std::vector<ExactSquare> squares(count);       // per point, its current square
+  ExactSquare sum{};
+  std::optional<ExactSquare> largest_above;  // the largest square of a positive residual
+  const auto take = [&](std::size_t i, std::int32_t new_count) {
+    const CalibrationPoint& point = points[i];
+    counts[i] = new_count;
+    const float run = minutes_by_count(new_count);
+    squares[i] = residual_square(run, point.minutes);
+    if (run > point.minutes && (!largest_above || compare(squares[i], *largest_above) > 0)) {
+      largest_above = squares[i];
     }
+  };
+  using Change = std::pair<RatioBits, std::size_t>;  // the ratio at which a point's count grows
+  std::priority_queue<Change, std::vector<Change>, std::greater<>> changes;
+  const auto queue_next_change = [&](std::size_t i, RatioBits from) {
+    if (counts[i] >= last_counts[i]) return;
+    // The count grows where the scaled reading reaches count + 1/2: that ratio is the guess.
+    const double guess = (counts[i] + 0.5) / static_cast<double>(points[i].reading);
+    const RatioBits guess_bits = std::bit_cast<RatioBits>(static_cast<float>(
+        std::min(guess, static_cast<double>(std::numeric_limits<float>::max()))));
+    changes.emplace(
+        first_holding_near(from + 1, high, guess_bits,
+                           [&](RatioBits ratio) { return count_of(points[i], ratio) > counts[i]; }),
+        i);
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    last_counts[i] = count_of(points[i], high);
+    take(i, count_of(points[i], low));
+    add_to(sum, squares[i]);
+    queue_next_change(i, low);
   }
-  std::sort(starts.begin(), starts.end());
-  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-
-  // Step 4: the first stretch with the least sum of squares. Once a point lies above its time
-  // by a square as large as the least sum so far, no later stretch can do better (its residual
-  // only grows), so the sweep ends there; for contradictory points that saves most of it.
-  std::size_t best = 0;
-  std::optional<Extended> best_sum;
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    Extended sum{};
-    std::optional<Extended> largest_above;  // the largest square of a positive residual
-    for (const CalibrationPoint& point : points) {
-      const Extended residual = residual_at(point, starts[i]);
-      const Extended square = console::multiply(residual, residual);
-      sum = console::add(sum, square);
-      if (!residual.negative && !residual.is_zero() &&
-          (!largest_above || console::compare_magnitude(square, *largest_above) > 0)) {
-        largest_above = square;
-      }
+  RatioBits best = low;
+  ExactSquare best_sum = sum;
+  while (!changes.empty() && !(largest_above && compare(*largest_above, best_sum) >= 0)) {
+    const RatioBits start = changes.top().first;
+    while (!changes.empty() && changes.top().first == start) {
+      const std::size_t i = changes.top().second;
+      changes.pop();
+      subtract_from(sum, squares[i]);
+      take(i, count_of(points[i], start));
+      add_to(sum, squares[i]);
+      queue_next_change(i, start);
     }
-    if (!best_sum || console::compare_magnitude(sum, *best_sum) < 0) {
-      best = i;
+    if (compare(sum, best_sum) < 0) {
+      best = start;
       best_sum = sum;
     }
-    if (largest_above && console::compare_magnitude(*largest_above, *best_sum) >= 0) break;
   }
   // The whole stretch of ratios with the counts of the best one, which may reach beyond
   // low..high: from the last change of some point's count up to just before the next one.
   RatioBits lowest = smallest_ratio;
   RatioBits highest = top;
   for (const CalibrationPoint& point : points) {
-    const std::int32_t count = count_of(point, starts[best]);
+    const std::int32_t best_count = count_of(point, best);
     const auto count_reached = [&](std::int32_t wanted) {
       return first_holding(smallest_ratio, top,
                            [&](RatioBits ratio) { return count_of(point, ratio) >= wanted; });
     };
-    lowest = std::max(lowest, count_reached(count));
-    highest = std::min(highest, count_reached(count + 1) - 1);
+    lowest = std::max(lowest, count_reached(best_count));
+    highest = std::min(highest, count_reached(best_count + 1) - 1);
+  }
+
+  // Of the stretch only the ratios a recorder can have. None of them: the points fit no
+  // recorder; all of them: the points tell nothing about the ratio (a reading so small that no
+  // ratio of the range winds a turn).
+  const auto range_lowest = std::bit_cast<RatioBits>(ratio_range.lowest);
+  const auto range_highest = std::bit_cast<RatioBits>(ratio_range.highest);
+  const bool whole_range = lowest <= range_lowest && highest >= range_highest;
+  lowest = std::max(lowest, range_lowest);
+  highest = std::min(highest, range_highest);
+  if (lowest > highest || whole_range) {
+    console::raise_error(console::illegal_function_call, console::ErrorSite::calibration_ratio);
   }
 
   // The middle of the stretch: (lowest + highest) / 2 lies between the two, and so does its

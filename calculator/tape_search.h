@@ -83,15 +83,19 @@ struct CalibrationPoint {
 struct Calibration {
   float ratio;    // the K to use: the middle of [lowest, highest]
   float lowest;   // the binary32 ratios from lowest to highest all give the same minutes run at
-  float highest;  // every point, the least sum of squares; the ratios just outside do not
+  float highest;  // every point, the least sum of squares; the ratios just outside do not, or
+                  // lie outside ratio_range, which holds the two
   std::vector<float> residuals;  // per point, in the given order: binary32(model minutes run at
                                  // `ratio` - measured minutes)
 };
 
 // The ratio K (turns per counter unit) for which the model's minutes run at the points' readings
-// come closest to the measured minutes: least squares over all points, the squares summed in the
-// extended type. One point gets its time exactly when some K winds a count whose minutes are that
-// time; otherwise the nearest count's.
+// come closest to the measured minutes: least squares over all points, the squares of the
+// residuals summed exactly. One point gets its time exactly when some K winds a count whose
+// minutes are that time; otherwise the nearest count's. The best K of all binary32 ratios is
+// looked for, and then only the part of its stretch within ratio_range is kept: points that fit
+// best with a ratio no recorder has (10=190 on L-750), or that every ratio of the range fits
+// equally well (1E-45=200: not one turn), determine no K and are an error.
 //
 // Method. The minutes run at a point never decrease as K grows (the scaled reading, the count
 // and the minutes are monotone), and positive binary32 values are ordered as their bit patterns,
@@ -100,12 +104,17 @@ struct Calibration {
 // grow with K; above the largest K at which every point has passed its time it cannot shrink.
 // Between the two (found by bisection over the bit patterns) the K axis falls into stretches on
 // which no point's count changes; they are swept upwards, and the stretch with the least sum is
-// taken, the first of equal ones. The sweep ends once some point lies above its time by a square
-// as large as that least sum, as no larger K can do better. Only K whose counts fit in 16 bits
-// for every point are considered.
+// taken, the first of equal ones. The sweep visits the stretches in the order of the ratios at
+// which they start (a queue holds each point's next change) and keeps the exact sum up to date as
+// one point's count changes, so its cost grows with the number of changes, not with their
+// product with the points. It ends once some point lies above its time by a square as large as
+// that least sum, as no larger K can do better. Only K whose counts fit in 16 bits for every
+// point are considered.
 //
 // Raises runtime error 5 at ErrorSite::calibration_point without points, or for a point whose
 // reading is not positive or whose minutes are negative or not finite; error 5 at
+// ErrorSite::calibration_ratio when the best stretch lies wholly outside ratio_range or holds all
+// of it; error 5 at
 // ErrorSite::deck_figure for a length per minute (`minute_length`, the deck's) that is no
 // positive finite number.
 Calibration calibrate(const CassetteRow& row, std::span<const CalibrationPoint> points,
@@ -127,31 +136,38 @@ Index first_holding(Index lowest, Index highest, Holds&& holds) {
   return above;
 }
 
-// The smallest n in 0..last for which `holds` is true, or last + 1, as first_holding, but
-// starting from a guess: steps that double away from the guess bracket the answer, then halving
-// finds it. The answer does not depend on the guess; with a good one a few evaluations suffice.
-template <class Holds>
-std::int32_t first_count_holding(std::int32_t last, std::int32_t guess, Holds&& holds) {
-  guess = std::clamp(guess, std::int32_t{0}, last);
-  std::int32_t below = -1;        // holds(below) is false, or below = -1
-  std::int32_t above = last + 1;  // holds(above) is true, or above = last + 1
-  std::int32_t step = 1;
+// The smallest n in [lowest, highest] for which `holds` is true, or highest + 1, as
+// first_holding, but starting from a guess: steps that double away from the guess bracket the
+// answer, then halving finds it. The answer does not depend on the guess; with a good one a few
+// evaluations suffice. lowest - 1 and highest + 1 must be values of Index.
+template <class Index, class Holds>
+Index first_holding_near(Index lowest, Index highest, Index guess, Holds&& holds) {
+  guess = std::clamp(guess, lowest, highest);
+  Index below = lowest - 1;   // holds(below) is false, or below is before the range
+  Index above = highest + 1;  // holds(above) is true, or above is behind the range
+  Index step = 1;
   if (holds(guess)) {
     above = guess;
-    while (above - step >= 0 && holds(above - step)) {
+    while (above - lowest >= step && holds(above - step)) {
       above -= step;
       step *= 2;
     }
-    below = std::max(above - step, std::int32_t{-1});
+    if (above - lowest >= step) below = above - step;
   } else {
     below = guess;
-    while (below + step <= last && !holds(below + step)) {
+    while (highest - below >= step && !holds(below + step)) {
       below += step;
       step *= 2;
     }
-    above = std::min(below + step, last + 1);
+    if (highest - below >= step) above = below + step;
   }
-  return first_holding(below + 1, above - 1, holds);
+  return first_holding(Index(below + 1), Index(above - 1), holds);
+}
+
+// first_holding_near over the counts 0..last.
+template <class Holds>
+std::int32_t first_count_holding(std::int32_t last, std::int32_t guess, Holds&& holds) {
+  return first_holding_near(std::int32_t{0}, last, guess, holds);
 }
 
 }  // namespace detail

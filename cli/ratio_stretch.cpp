@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "cli/reading.h"
 #include "cli/settings.h"
 #include "console/number_output.h"
+#include "console/runtime_error.h"
 
 namespace cli {
 
@@ -70,7 +72,11 @@ Decimal on_grid(const Decimal& value, int exponent, Rounding rounding) {
 // and for a decimal beyond binary32.
 std::optional<float> read_back(const Decimal& value) {
   if (value.units == 0) return std::nullopt;
-  return parse_ratio(std::to_string(value.units) + "E" + std::to_string(value.exponent));
+  try {
+    return parse_reading(std::to_string(value.units) + "E" + std::to_string(value.exponent));
+  } catch (const console::RuntimeError&) {  // beyond binary32
+    return std::nullopt;
+  }
 }
 
 // The place of the first digit of `value`: n for a value in [10^n, 10^(n+1)).

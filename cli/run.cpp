@@ -234,7 +234,13 @@ bool write_calibration(const Request& request, const Settings& settings, const S
   try {
     calibration = calibration_of(row, request.search.points, run.deck());
   } catch (const console::RuntimeError& error) {
-    run.fail("Kalibrierung: " + runtime_error_text(error.number));
+    if (error.site == console::ErrorSite::calibration_ratio) {
+      run.fail("Kalibrierung: diese Punkte bestimmen kein K von " +
+               range_text(calculator::ratio_range) +
+               " (am besten passt ein K, das kein Recorder hat, oder jedes gleich gut)");
+    } else {
+      run.fail("Kalibrierung: " + runtime_error_text(error.number));
+    }
     return run.flush();
   }
   CalibrationContext context{settings.speed.value_or(calculator::tape_speeds.front().mm_per_second),
@@ -247,6 +253,10 @@ bool write_calibration(const Request& request, const Settings& settings, const S
     } catch (const SettingsError& error) {
       run.fail(error.what());
     }
+  }
+  if (request.output.format == Format::svg) {
+    run.out() += calibration_chart(row, request.search.points, calibration, context);
+    return run.flush();
   }
   return write_answer(calibration_answer(row, request.search.points, calibration, context),
                       request.output, run);

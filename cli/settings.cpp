@@ -185,14 +185,15 @@ Parsed parse(std::string_view text, std::string_view file_name) {
       parsed.settings.ratio = parse_ratio(value);
       if (!parsed.settings.ratio) {
         fail_line(file_name, number,
-                  quoted(value) + " ist kein Übersetzungsverhältnis (eine positive Zahl wie 1.1)");
+                  quoted(value) + " ist kein Übersetzungsverhältnis (eine Zahl von " +
+                      range_text(calculator::ratio_range) + " wie 1.1)");
       }
     } else {
       parsed.settings.speed = parse_speed(value);
       if (!parsed.settings.speed) {
-        fail_line(
-            file_name, number,
-            quoted(value) + " ist keine Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder mm/s)");
+        fail_line(file_name, number,
+                  quoted(value) + " ist keine Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder " +
+                      range_text(calculator::speed_range) + " mm/s)");
       }
     }
   }
@@ -209,10 +210,6 @@ std::optional<float> one_number(std::string_view text) {
   } catch (const console::RuntimeError&) {
     return std::nullopt;
   }
-}
-
-bool positive_finite(float value) {
-  return value > 0.0f && value <= std::numeric_limits<float>::max();
 }
 
 // The digits of `form` as a decimal: plain while the point lies at most 4 places before the
@@ -470,7 +467,7 @@ void save_settings(const fs::path& file, const Settings& changes) {
 
 std::optional<float> parse_ratio(std::string_view text) {
   const std::optional<float> ratio = one_number(text);
-  if (!ratio || !positive_finite(*ratio)) return std::nullopt;
+  if (!ratio || !calculator::ratio_range.holds(*ratio)) return std::nullopt;
   return ratio;
 }
 
@@ -483,13 +480,12 @@ std::optional<float> parse_speed(std::string_view text) {
     return speed->mm_per_second;
   }
   const std::optional<float> speed = one_number(text);
-  if (!speed || !positive_finite(*speed)) return std::nullopt;
-  try {
-    calculator::length_per_minute_at(*speed);
-  } catch (const console::RuntimeError&) {  // 60 x the speed is beyond binary32
-    return std::nullopt;
-  }
+  if (!speed || !calculator::speed_range.holds(*speed)) return std::nullopt;
   return speed;
+}
+
+std::string range_text(const calculator::FigureRange& range) {
+  return number_text(range.lowest) + " bis " + number_text(range.highest);
 }
 
 std::string number_text(float value) {

@@ -42,8 +42,8 @@ struct SettingsError : std::runtime_error {
 
 // What the file (or the options) set; nothing set means the model's own figure.
 struct Settings {
-  std::optional<float> ratio;  // turns per counter unit, positive and finite
-  std::optional<float> speed;  // tape speed in mm per second, positive, 60 x it finite
+  std::optional<float> ratio;  // turns per counter unit, within calculator::ratio_range
+  std::optional<float> speed;  // tape speed in mm per second, within calculator::speed_range
 
   bool operator==(const Settings&) const = default;
 };
@@ -82,12 +82,16 @@ std::string updated_settings_text(std::string_view old_text, const Settings& cha
 
 // --- Values, shared with the command-line options -------------------------------------------
 
-// A ratio: one number, positive and finite ("1.1", "1,1035", "&H2"); std::nullopt otherwise.
+// A ratio: one number within calculator::ratio_range ("1.1", "1,1035", "&H2"); std::nullopt
+// otherwise ("0.01", "1E-45", "0").
 std::optional<float> parse_ratio(std::string_view text);
 
 // A tape speed in mm/s: a name of calculator::tape_speeds in any case ("pal", "Beta2") or a
-// positive number whose length per minute is finite ("18.73", "13,33"); std::nullopt otherwise.
+// number within calculator::speed_range ("18.73", "13,33"); std::nullopt otherwise ("1e-30").
 std::optional<float> parse_speed(std::string_view text);
+
+// A range as the messages name it: "0.1 bis 10".
+std::string range_text(const calculator::FigureRange& range);
 
 // The shortest decimal that reads back as exactly `value` (finite): 1.1f -> "1.1",
 // 1123.7999f -> "1123.7999", 2400 -> "2400", 0.0001f -> "0.0001", 1e-30f -> "1E-30".

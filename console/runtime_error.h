@@ -32,6 +32,7 @@ enum class ErrorSite : std::uint32_t {
   minutes = 0x0001'0040,            // minutes beyond the binary32 range (a tiny tape speed)
   search_minutes = 0x0001'0050,     // a time to look for that is negative or not finite
   calibration_point = 0x0001'0060,  // a calibration without points, or with an unusable one
+  calibration_ratio = 0x0001'0070,  // points that determine no ratio of calculator::ratio_range
   // 0002: the text screen
   set_color_foreground = 0x0002'0010,  // foreground outside 0..31
   set_color_background = 0x0002'0020,  // background outside 0..15

@@ -22,12 +22,21 @@ struct ErrorNumber {
   int error;   // its errno value
 };
 
+// The three codes of a pipe without a reader: its reader has closed it (ERROR_BROKEN_PIPE), the
+// pipe is being closed (ERROR_NO_DATA), or, as Wine reports a Unix pipe whose reader has gone, it
+// is no longer connected (ERROR_PIPE_NOT_CONNECTED).
 constexpr ErrorNumber error_numbers[] = {
-    {ERROR_DISK_FULL, ENOSPC},     {ERROR_HANDLE_DISK_FULL, ENOSPC},
-    {ERROR_BROKEN_PIPE, EPIPE},    {ERROR_NO_DATA, EPIPE},
-    {ERROR_ACCESS_DENIED, EACCES}, {ERROR_INVALID_HANDLE, EBADF},
-    {ERROR_WRITE_PROTECT, EROFS},  {ERROR_NETNAME_DELETED, ECONNRESET},
-    {ERROR_FILE_TOO_LARGE, EFBIG}, {ERROR_INVALID_PARAMETER, EINVAL},
+    {ERROR_DISK_FULL, ENOSPC},            // the disk is full
+    {ERROR_HANDLE_DISK_FULL, ENOSPC},     // the same, for a file handle
+    {ERROR_BROKEN_PIPE, EPIPE},           // the pipe's reader has gone
+    {ERROR_NO_DATA, EPIPE},               // the pipe is being closed
+    {ERROR_PIPE_NOT_CONNECTED, EPIPE},    // the pipe is no longer connected
+    {ERROR_ACCESS_DENIED, EACCES},        // the handle may not be written
+    {ERROR_INVALID_HANDLE, EBADF},        // no such handle
+    {ERROR_WRITE_PROTECT, EROFS},         // a write-protected medium
+    {ERROR_NETNAME_DELETED, ECONNRESET},  // a network share gone
+    {ERROR_FILE_TOO_LARGE, EFBIG},        // beyond the file's size limit
+    {ERROR_INVALID_PARAMETER, EINVAL},    // a handle that takes no such write
 };
 
 int error_number_of(DWORD code) {

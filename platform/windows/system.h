@@ -7,8 +7,9 @@
 // is there already is asked of a pipe (PeekNamedPipe), while a file or a device always answers at
 // once. A write that the system refuses throws OutputFailure with the errno value of its error
 // code, as the C run-time maps them; a pipe whose reader has gone (ERROR_BROKEN_PIPE,
-// ERROR_NO_DATA) is EPIPE, the reader gone. Without a standard output handle at all (a process
-// started without one) the bytes are dropped, as on the NUL device.
+// ERROR_NO_DATA, and ERROR_PIPE_NOT_CONNECTED, which Wine gives) is EPIPE, the reader gone. Without
+// a standard output handle at all (a process started without one) the bytes are dropped, as on the
+// NUL device.
 //
 // The Ctrl+C checking belongs to the console session (console), which these services ask.
 #pragma once

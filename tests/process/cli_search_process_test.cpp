@@ -123,6 +123,17 @@ const CliCase cases[] = {
      "]}\n",
      ""},
     // The calibration: K, its stretch, and per point the measured and the model's minutes.
+    // Points that fit best with a ratio no recorder has: no K, nothing saved, status 1.
+    {"calibration beyond any recorder", {"--calibrate", "1E-45=200", "-c", "960"}, "", 1,
+     "",
+     "spulenlauf: Kalibrierung: diese Punkte bestimmen kein K von 0.1 bis 10 (am besten passt "
+     "ein K, das kein Recorder hat, oder jedes gleich gut)\n"},
+    {"calibration beyond any recorder, not saved",
+     {"--calibrate", "10=190", "-c", "750", "--save"}, "", 1,
+     "",
+     "spulenlauf: Kalibrierung: diese Punkte bestimmen kein K von 0.1 bis 10 (am besten passt "
+     "ein K, das kein Recorder hat, oder jedes gleich gut)\n",
+     "ratio = 1.2\n", "ratio = 1.2\n"},
     {"calibration, one point", {"--calibrate", "600=69.4", "-c", "750"}, "", 0,
      "Kalibrierung auf L-750, Bandgeschwindigkeit pal (18.73 mm/s):\n"
      "Zählwerkstand  gemessen    Modell  Abweichung\n"
@@ -229,24 +240,46 @@ const CliCase cases[] = {
      "spulenlauf: „--hm“ gilt nur für die Textausgabe, nicht für CSV, JSON und die Tabelle\n"},
     {"unknown speed", {"--speed", "vhs", "100"}, "", 2,
      "",
-     "spulenlauf: „--speed“ verlangt pal, beta1, beta2, beta3 oder eine positive Zahl in mm/s,"
-     " nicht „vhs“\n"},
+     "spulenlauf: „--speed“ verlangt pal, beta1, beta2, beta3 oder eine Zahl von 5 bis 100"
+     " (mm/s), nicht „vhs“\n"},
     {"speed zero", {"--speed", "0", "100"}, "", 2,
      "",
-     "spulenlauf: „--speed“ verlangt pal, beta1, beta2, beta3 oder eine positive Zahl in mm/s,"
-     " nicht „0“\n"},
+     "spulenlauf: „--speed“ verlangt pal, beta1, beta2, beta3 oder eine Zahl von 5 bis 100"
+     " (mm/s), nicht „0“\n"},
     {"ratio zero", {"--ratio", "0", "100"}, "", 2,
      "",
-     "spulenlauf: „--ratio“ verlangt eine positive Zahl (Umdrehungen je Zählwerkseinheit), "
-     "nicht „0“\n"},
+     "spulenlauf: „--ratio“ verlangt eine Zahl von 0.1 bis 10 (Umdrehungen je "
+     "Zählwerkseinheit), nicht „0“\n"},
     {"ratio negative", {"--ratio", "-1.1", "100"}, "", 2,
      "",
-     "spulenlauf: „--ratio“ verlangt eine positive Zahl (Umdrehungen je Zählwerkseinheit), "
-     "nicht „-1.1“\n"},
+     "spulenlauf: „--ratio“ verlangt eine Zahl von 0.1 bis 10 (Umdrehungen je "
+     "Zählwerkseinheit), nicht „-1.1“\n"},
     {"ratio no number", {"--ratio", "schnell", "100"}, "", 2,
      "",
-     "spulenlauf: „--ratio“ verlangt eine positive Zahl (Umdrehungen je Zählwerkseinheit), "
-     "nicht „schnell“\n"},
+     "spulenlauf: „--ratio“ verlangt eine Zahl von 0.1 bis 10 (Umdrehungen je "
+     "Zählwerkseinheit), nicht „schnell“\n"},
+    // Beyond what a recorder can have: the endless table and the columns past 80 they gave.
+    {"ratio too small", {"--table", "--ratio", "1E-45", "-c", "960"}, "", 2,
+     "",
+     "spulenlauf: „--ratio“ verlangt eine Zahl von 0.1 bis 10 (Umdrehungen je "
+     "Zählwerkseinheit), nicht „1E-45“\n"},
+    {"ratio too large", {"--ratio", "10.5", "100"}, "", 2,
+     "",
+     "spulenlauf: „--ratio“ verlangt eine Zahl von 0.1 bis 10 (Umdrehungen je "
+     "Zählwerkseinheit), nicht „10.5“\n"},
+    {"speed too slow", {"--speed", "1e-30", "100"}, "", 2,
+     "",
+     "spulenlauf: „--speed“ verlangt pal, beta1, beta2, beta3 oder eine Zahl von 5 bis 100"
+     " (mm/s), nicht „1e-30“\n"},
+    {"speed too fast", {"--speed", "100.5", "100"}, "", 2,
+     "",
+     "spulenlauf: „--speed“ verlangt pal, beta1, beta2, beta3 oder eine Zahl von 5 bis 100"
+     " (mm/s), nicht „100.5“\n"},
+    {"the settings file's ratio too small", {"--table", "-c", "960"}, "", 2,
+     "",
+     "spulenlauf: {file}, Zeile 1: „1E-45“ ist kein Übersetzungsverhältnis (eine Zahl von 0.1 "
+     "bis 10 wie 1.1)\n",
+     "ratio = 1E-45\n"},
     {"missing ratio", {"100", "--ratio"}, "", 2,
      "",
      "spulenlauf: Option „--ratio“ verlangt einen Wert (Hilfe mit „spulenlauf --help“)\n"},
@@ -298,7 +331,7 @@ const CliCase cases[] = {
     {"a malformed line", {"-c", "750", "100"}, "", 2,
      "",
      "spulenlauf: {file}, Zeile 2: „schnell“ ist keine Bandgeschwindigkeit (pal, beta1, beta2,"
-     " beta3 oder mm/s)\n",
+     " beta3 oder 5 bis 100 mm/s)\n",
      "ratio = 1.2\n"
      "speed = schnell\n"},
     {"an unknown key", {"--at", "90", "-c", "750"}, "", 2,

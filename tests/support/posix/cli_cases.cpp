@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/posix/process.h"
 #include "tests/support/posix/temporary_directory.h"
 
@@ -29,6 +31,9 @@ void check_cli_cases(std::span<const CliCase> cases) {
     EXPECT_EQ(result.exit_code, c.status);
     EXPECT_EQ(result.output, with_file(c.output, file));
     EXPECT_EQ(result.errors, with_file(c.errors, file));
+    if (c.settings_after) {
+      EXPECT_EQ(std::filesystem::exists(file) ? read_file(file) : "", *c.settings_after);
+    }
   }
 }
 

@@ -3,7 +3,8 @@
 //
 // Every case runs with XDG_CONFIG_HOME set to a fresh directory, so that no settings file of the
 // user's running the tests plays a part; a case with `settings` finds that text as its settings
-// file, and "{file}" in its expected texts stands for the path of that file.
+// file, and "{file}" in its expected texts stands for the path of that file; a case with
+// `settings_after` finds that text in the file after the run.
 #pragma once
 
 #include <optional>
@@ -21,6 +22,8 @@ struct CliCase {
   std::string output;
   std::string errors;
   std::optional<std::string> settings = std::nullopt;  // the settings file's text, if any
+  // The settings file's text after the run, when the case checks it ("" for no file at all).
+  std::optional<std::string> settings_after = std::nullopt;
 };
 
 // Runs every case, each in its own SCOPED_TRACE, and checks what it gives.

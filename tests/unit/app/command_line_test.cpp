@@ -28,6 +28,12 @@ Command unknown_option(const char* argument) { return usage(UsageFault::unknown_
 Command unexpected(const char* argument) {
   return usage(UsageFault::unexpected_argument, argument);
 }
+Command completion(app::Shell shell) {
+  Command command;
+  command.action = Action::show_completion;
+  command.shell = shell;
+  return command;
+}
 
 // The figures of `readings` (Mode::readings, text), with what `adjust` changes in the request.
 Command figures(std::vector<std::string> readings, void (*adjust)(cli::Request&) = nullptr) {
@@ -88,6 +94,12 @@ TEST(CommandLine, argument_lists) {
       // Readings decide nothing: an option that decides still wins after them.
       {{"word", "--help"}, help()},
       {{"100", "-V"}, version()},
+      // A completion script decides too, whatever the figures' options around it.
+      {{"--completion", "bash"}, completion(app::Shell::bash)},
+      {{"--completion=zsh", "--bogus"}, completion(app::Shell::zsh)},
+      {{"-c", "750", "--completion", "fish", "--help"}, completion(app::Shell::fish)},
+      {{"--completion", "ksh"}, usage(UsageFault::unknown_shell, "--completion", "ksh")},
+      {{"--completion"}, usage(UsageFault::missing_value, "--completion")},
       // Options are taken only as written: no abbreviations, no clusters, case counts; a value
       // only for an option that takes one.
       {{"--hel"}, unknown_option("--hel")},
@@ -164,6 +176,12 @@ TEST(CommandLine, argument_lists) {
        usage(UsageFault::format_conflict, "--csv-de", "json")},
       {{"--format", "text", "--csv-de", "1"},
        usage(UsageFault::format_conflict, "--csv-de", "text")},
+      // A chart: of the table and the calibration only.
+      {{"--format", "svg", "1"}, usage(UsageFault::chart_without_figures, "--format svg", "--calibrate")},
+      {{"--at", "90", "-c", "750", "--format", "svg"},
+       usage(UsageFault::chart_without_figures, "--format svg", "--calibrate")},
+      {{"--csv-de", "--format", "svg", "--table"},
+       usage(UsageFault::format_conflict, "--csv-de", "svg")},
       // Hours and minutes: in the text of readings only.
       {{"--hm", "1"}, figures({"1"}, [](cli::Request& r) { r.output.hours_minutes = true; })},
       {{"--hm", "--format", "csv", "1"}, usage(UsageFault::hours_minutes_text, "--hm")},
@@ -258,7 +276,7 @@ TEST(CommandLineTexts, usage_error_is_one_line_naming_the_argument) {
        "spulenlauf: unbekannte Kassette \u201eL-800\u201c (bekannt sind L-125, L-250, L-370, "
        "L-500, L-750, L-830, L-960)\n"},
       {usage(UsageFault::unknown_format, "--format", "xml\n"),
-       "spulenlauf: unbekanntes Format \u201exml\\x0A\u201c (bekannt sind text, csv, json)\n"},
+       "spulenlauf: unbekanntes Format \u201exml\\x0A\u201c (bekannt sind text, csv, json, svg)\n"},
       {usage(UsageFault::bad_number, "--step", "abc"),
        "spulenlauf: \u201e--step\u201c verlangt eine Dezimalzahl mit h\u00f6chstens 9 Stellen vor "
        "und 4 nach dem Komma, nicht \u201eabc\u201c\n"},
@@ -275,10 +293,30 @@ TEST(CommandLineTexts, usage_error_is_one_line_naming_the_argument) {
        "spulenlauf: \u201e--csv-de\u201c passt nicht zu \u201e--format json\u201c\n"},
       {usage(UsageFault::no_reading, ""),
        "spulenlauf: kein Z\u00e4hlwerkstand angegeben" + help_pointer},
+      {usage(UsageFault::unknown_shell, "--completion", "ksh"),
+       "spulenlauf: unbekannte Shell \u201eksh\u201c (bekannt sind bash, zsh, fish)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(app::usage_error_text(c.command), c.expected);
+  }
+}
+
+// Every fault's message is a template of the message table: each must come out as one line with
+// every placeholder filled in, naming the argument or the value it is given.
+TEST(CommandLineTexts, every_fault_has_a_whole_message) {
+  for (int i = 1; i < static_cast<int>(UsageFault::count); ++i) {
+    const auto fault = static_cast<UsageFault>(i);
+    SCOPED_TRACE(i);
+    const std::string text = app::usage_error_text(usage(fault, "--arg", "wert"));
+    EXPECT_EQ(text.rfind("spulenlauf: ", 0), 0u) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+    EXPECT_EQ(text.find_first_of("{}"), std::string::npos) << text;
+    if (fault != UsageFault::no_reading) {
+      EXPECT_TRUE(text.find("\u201e--arg") != std::string::npos ||
+                  text.find("wert\u201c") != std::string::npos)
+          << text;
+    }
   }
 }
 
@@ -427,6 +465,7 @@ TEST(CommandLineTexts, help_lists_every_option_in_lines_that_fit_a_terminal) {
       "\n      --save ",
       "\n      --ratio=K ",
       "\n      --speed=TEMPO ",
+      "\n      --completion=SHELL ",
   };
   std::size_t text_column = 0;
   for (const std::string_view start : option_lines) {

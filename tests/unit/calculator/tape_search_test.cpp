@@ -398,12 +398,12 @@ void expect_consistent(const CassetteRow& row, const std::vector<CalibrationPoin
   }
   EXPECT_EQ(runs(result.lowest), at_ratio);
   EXPECT_EQ(runs(result.highest), at_ratio);
-  // Just outside: other minutes, or no ratio at all (below the smallest binary32, or with a
-  // count beyond 16 bits).
+  // Just outside: other minutes, or no ratio a recorder can have.
+  EXPECT_TRUE(calculator::ratio_range.holds(result.lowest));
+  EXPECT_TRUE(calculator::ratio_range.holds(result.highest));
   const auto differs = [&](float ratio) {
-    std::vector<std::uint32_t> figures;
-    if (ratio == 0.0f || error_of([&] { figures = runs(ratio); })) return true;
-    return figures != at_ratio;
+    if (!calculator::ratio_range.holds(ratio)) return true;
+    return runs(ratio) != at_ratio;
   };
   EXPECT_TRUE(differs(std::nextafter(result.lowest, 0.0f)));
   EXPECT_TRUE(differs(std::nextafter(result.highest, INFINITY)));
@@ -465,8 +465,7 @@ TEST(TapeCalibration, noisy_points_least_squares) {
   const Case cases[] = {
       {"L-750", {{300.0f, 31.2f}, {800.0f, 92.0f}, {1200.0f, 151.7f}}},
       {"L-960", {{100.0f, 10.0f}, {1000.0f, 125.0f}, {1000.0f, 127.0f}}},  // one reading twice
-      {"L-750", {{1000.0f, 90.0f}}},  // one point: the nearest count
-      {"L-250", {{50.0f, 0.0f}}},     // nothing run: a ratio too small for one turn
+      {"L-750", {{1000.0f, 90.0f}}},                    // one point: the nearest count
       {"L-830", {{400.0f, 100.0f}, {1300.0f, 50.0f}}},  // contradictory
   };
   for (const auto& c : cases) {
@@ -480,6 +479,48 @@ TEST(TapeCalibration, noisy_points_least_squares) {
       ASSERT_LE(best, sum_of_squares(row, c.points, ratio, pal)) << "ratio " << ratio;
     }
   }
+}
+
+// Many points, each off by up to a minute, as a stopwatch and a counter read by eye give them:
+// no stretch near the answer (every ratio at which some point's count changes, within 3 % of K)
+// has a smaller sum of squares. Those are the stretches the sweep steps through one change at a
+// time, so a sum that went wrong on the way shows here.
+TEST(TapeCalibration, many_points_no_nearby_stretch_is_better) {
+  const float pal = calculator::length_per_minute;
+  const CassetteRow& row = row_labelled("L-960");
+  std::mt19937 random(25);
+  std::uniform_real_distribution<float> offset(-1.0f, 1.0f);
+  std::vector<CalibrationPoint> points;
+  for (int i = 0; i < 60; ++i) {
+    const float reading = 25.0f + 27.0f * static_cast<float>(i);
+    points.push_back(
+        {reading, std::max(0.0f, run_at(row, reading, Deck{0.97f, pal}) + offset(random))});
+  }
+  const calculator::Calibration result = calculator::calibrate(row, points, pal);
+  expect_consistent(row, points, result, pal);
+  const double best = sum_of_squares(row, points, result.ratio, pal);
+  const auto count_at = [&](float reading, std::uint32_t ratio) {
+    return calculator::revolution_count(
+        calculator::scale_reading(reading, Deck{std::bit_cast<float>(ratio), pal}));
+  };
+  const std::uint32_t from = bits(result.ratio * 0.97f);
+  const std::uint32_t to = bits(result.ratio * 1.03f);
+  int stretches = 0;
+  for (const CalibrationPoint& point : points) {
+    for (int count = count_at(point.reading, from) + 1; count <= count_at(point.reading, to);
+         ++count) {
+      std::uint32_t below = from;  // its count is less than `count`
+      std::uint32_t above = to;    // its count is at least `count`
+      while (above - below > 1) {
+        const std::uint32_t middle = below + (above - below) / 2;
+        (count_at(point.reading, middle) >= count ? above : below) = middle;
+      }
+      ++stretches;
+      ASSERT_LE(best, sum_of_squares(row, points, std::bit_cast<float>(above), pal))
+          << "ratio " << std::bit_cast<float>(above);
+    }
+  }
+  EXPECT_GT(stretches, 1000);
 }
 
 // One point fits exactly where some ratio winds a count with those minutes; otherwise its residual
@@ -532,6 +573,38 @@ TEST(TapeCalibration, unusable_points_are_errors) {
                  calculator::calibrate(row, std::vector<CalibrationPoint>{{100.0f, 10.0f}}, 0.0f);
                }),
                5, console::ErrorSite::deck_figure);
+}
+
+// Points that fit best with a ratio no recorder has are an error; a best stretch that reaches
+// beyond the range gives its part within it.
+TEST(TapeCalibration, ratios_a_recorder_can_have) {
+  const float pal = calculator::length_per_minute;
+  struct Case {
+    const char* label;
+    std::vector<CalibrationPoint> points;
+  };
+  const Case beyond[] = {
+      {"L-960", {{1e-45f, 200.0f}}},                  // K = 1.7E+38 before the range
+      {"L-250", {{50.0f, 0.0f}}},                     // nothing run: not one turn
+      {"L-750", {{1000.0f, 1.0f}}},                   // about 0.011 turns per unit
+      {"L-750", {{10.0f, 190.0f}}},                   // about 130 turns per unit
+      {"L-750", {{10.0f, 190.0f}, {20.0f, 191.0f}}},  // both far above
+  };
+  for (const auto& c : beyond) {
+    SCOPED_TRACE(std::string(c.label) + " " + std::to_string(c.points[0].reading));
+    expect_error(error_of([&] { calculator::calibrate(row_labelled(c.label), c.points, pal); }), 5,
+                 console::ErrorSite::calibration_ratio);
+  }
+  // At reading 1 the ratios 9.5 to 10.5 all wind 10 turns: only 9.5 to 10 remain.
+  const CassetteRow& row = row_labelled("L-750");
+  const float ten_turns =
+      calculator::minutes_run(calculator::wind_group(calculator::group_of(row), 10.0f));
+  const std::vector<CalibrationPoint> points{{1.0f, ten_turns}};
+  const calculator::Calibration result = calculator::calibrate(row, points, pal);
+  expect_consistent(row, points, result, pal);
+  EXPECT_EQ(bits(result.lowest), bits(9.5f));
+  EXPECT_EQ(bits(result.highest), bits(10.0f));
+  EXPECT_EQ(bits(result.residuals[0]), bits(0.0f));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "calculator/tape_model.h"
+#include "cli/reading.h"
 #include "tests/support/posix/temporary_directory.h"
 
 namespace {
@@ -128,6 +129,9 @@ TEST(SettingsParse, lines_values_and_comments) {
       {"\t ratio \t=\t 0.9  \n", 0.9f, std::nullopt},
       {"speed = BETA1\nratio = 1.2E0\n", 1.2f, 40.0f},
       {"ratio = &H2\n", 2.0f, std::nullopt},  // the program's own number syntax
+      // The ends of what a recorder can have.
+      {"ratio = 0.1\nspeed = 5\n", 0.1f, 5.0f},
+      {"ratio = 10\nspeed = 100\n", 10.0f, 100.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -140,9 +144,10 @@ TEST(SettingsParse, lines_values_and_comments) {
 TEST(SettingsParse, malformed_lines_name_file_and_line) {
   const std::string form = " ist keine Einstellung der Form „Schlüssel = Wert“";
   const std::string known = " (bekannt sind ratio und speed)";
-  const std::string no_ratio = " ist kein Übersetzungsverhältnis (eine positive Zahl wie 1.1)";
+  const std::string no_ratio =
+      " ist kein Übersetzungsverhältnis (eine Zahl von 0.1 bis 10 wie 1.1)";
   const std::string no_speed =
-      " ist keine Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder mm/s)";
+      " ist keine Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder 5 bis 100 mm/s)";
   struct Case {
     std::string text;
     std::string message;
@@ -161,6 +166,13 @@ TEST(SettingsParse, malformed_lines_name_file_and_line) {
       {"ratio = 1.1 # mine", "f.conf, Zeile 1: „1.1 # mine“" + no_ratio},
       {"ratio = 1.2.3", "f.conf, Zeile 1: „1.2.3“" + no_ratio},
       {"ratio = 1E39", "f.conf, Zeile 1: „1E39“" + no_ratio},
+      // Beyond what a recorder can have: 0.1 to 10 turns per unit, 5 to 100 mm/s.
+      {"ratio = 1E-45", "f.conf, Zeile 1: „1E-45“" + no_ratio},
+      {"ratio = 0.099", "f.conf, Zeile 1: „0.099“" + no_ratio},
+      {"ratio = 10.001", "f.conf, Zeile 1: „10.001“" + no_ratio},
+      {"speed = 1e-30", "f.conf, Zeile 1: „1e-30“" + no_speed},
+      {"speed = 4.99", "f.conf, Zeile 1: „4.99“" + no_speed},
+      {"speed = 100,5", "f.conf, Zeile 1: „100,5“" + no_speed},
       {std::string("ratio = 1\0002", 11), "f.conf, Zeile 1: „1?2“" + no_ratio},
       {"speed = beta4", "f.conf, Zeile 1: „beta4“" + no_speed},
       {"speed = 0", "f.conf, Zeile 1: „0“" + no_speed},
@@ -210,7 +222,7 @@ TEST(SettingsValues, shortest_numbers_that_read_back) {
   for (int i = 0; i < 20000; ++i) {
     const float value =
         std::bit_cast<float>(static_cast<std::uint32_t>(random() % 0x7F7F'FFFFu) + 1u);
-    const std::optional<float> back = cli::parse_ratio(cli::number_text(value));
+    const std::optional<float> back = cli::parse_reading(cli::number_text(value));
     ASSERT_TRUE(back.has_value()) << cli::number_text(value);
     ASSERT_EQ(bits(*back), bits(value)) << cli::number_text(value);
   }
@@ -295,7 +307,8 @@ TEST_F(SettingsFiles, missing_and_empty_files_set_nothing) {
   EXPECT_EQ(
       settings_error([&] { cli::read_settings(bad); }),
       bad.string() +
-          ", Zeile 2: „schnell“ ist kein Übersetzungsverhältnis (eine positive Zahl wie 1.1)");
+          ", Zeile 2: „schnell“ ist kein Übersetzungsverhältnis (eine Zahl von 0.1 bis 10 wie "
+          "1.1)");
 }
 
 // A directory where the file should be cannot be read, whoever runs the test.
@@ -329,7 +342,7 @@ TEST_F(SettingsFiles, failed_write_leaves_the_old_file) {
             }),
             file.string() +
                 ", Zeile 2: „schnell“ ist keine Bandgeschwindigkeit (pal, beta1, "
-                "beta2, beta3 oder mm/s)");
+                "beta2, beta3 oder 5 bis 100 mm/s)");
   EXPECT_EQ(contents(file), "ratio = 1.2\nspeed = schnell\n");
 
   // The directory cannot be made: a parent is a regular file.
