@@ -1,6 +1,7 @@
 // The page's calculator forms ("Rechner"), beside the screen ("Bildschirm"): each question of the
-// command line as a form. A form's values become an argument list that the command line's own
-// parser and request code answer (app/web_rechner.cpp, loaded only when the forms are shown); the
+// command line as a form. views.js loads this script and the module when the forms are first
+// shown. A form's values become an argument list that the command line's own parser and request
+// code answer (app/web_rechner.cpp, a WebAssembly module of its own); the
 // answer's CSV becomes the table of the "Ergebnis" region, and every error is the command line's
 // own line, beside the field it concerns.
 //
@@ -15,16 +16,13 @@
 // A saved calibration is the settings file's text, kept in the browser's local storage; the
 // module reads and saves it with the command line's settings code.
 //
-// For tests: #rechner's data-state is "idle", "loading", "ready" (the module is there) or
-// "answered"; window.spulenlaufRechner.run(arguments) answers an argument list as the forms do,
+// For tests: #rechner's data-state is "idle" (views.js: not yet loaded), "loading", "ready" (the
+// module is there) or "answered"; window.spulenlaufRechner.run(arguments) answers an argument list as the forms do,
 // and .open(search) shows the answer to an address's question as opening the page there does.
 'use strict';
 
 (() => {
   const panel = document.getElementById('rechner');
-  const screenPanel = document.getElementById('frame');
-  const tabs = document.getElementById('views');
-  if (!panel || !tabs || !screenPanel) return;
   const storageKey = 'spulenlauf.conf'; // the settings file's text
   const readingKey = 'reading'; // the address's name for a reading
 
@@ -76,19 +74,14 @@
   function setState(state) {
     panel.dataset.state = state;
   }
-  setState('idle');
 
+  // The module's script comes with this one (views.js), its WebAssembly is fetched as it starts.
   function loadModule() {
     if (loading) return loading;
     setState('loading');
-    loading = new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = 'spulenlauf-rechner.js';
-      script.onload = () => createRechner({ print: () => {}, printErr: (t) => console.warn(t) })
-        .then(resolve, reject);
-      script.onerror = () => reject(new Error('spulenlauf-rechner.js fehlt'));
-      document.head.appendChild(script);
-    }).then((loaded) => {
+    loading = (typeof createRechner === 'function' ? createRechner({ print: () => {},
+      printErr: (text) => console.warn(text) }) : Promise.reject(new Error(
+      'spulenlauf-rechner.js fehlt'))).then((loaded) => {
       module = loaded;
       description = JSON.parse(module.UTF8ToString(module._rechner_description()));
       return module;
@@ -630,12 +623,7 @@
       location.hash);
   }
 
-  // --- The two views -------------------------------------------------------------------------
-
-  const rechnerTab = document.getElementById('tab-rechner');
-  const screenTab = document.getElementById('tab-bildschirm');
-  screenPanel.setAttribute('role', 'tabpanel');
-  screenPanel.setAttribute('aria-labelledby', screenTab.id);
+  // --- Start -----------------------------------------------------------------------------------
 
   function started() {
     if (description) return Promise.resolve();
@@ -657,31 +645,8 @@
     });
   }
 
-  function select(rechner, focus = false) {
-    rechnerTab.setAttribute('aria-selected', String(rechner));
-    screenTab.setAttribute('aria-selected', String(!rechner));
-    rechnerTab.tabIndex = rechner ? 0 : -1;
-    screenTab.tabIndex = rechner ? -1 : 0;
-    panel.hidden = !rechner;
-    screenPanel.hidden = rechner;
-    document.body.dataset.view = rechner ? 'rechner' : 'bildschirm';
-    if (focus) (rechner ? rechnerTab : screenTab).focus();
-    if (rechner) started();
-    else window.dispatchEvent(new Event('resize')); // the screen takes its size again
-  }
-
-  rechnerTab.addEventListener('click', () => select(true));
-  screenTab.addEventListener('click', () => select(false));
-  tabs.addEventListener('keydown', (event) => {
-    if (['ArrowLeft', 'ArrowRight', 'Home', 'End'].includes(event.key)) {
-      event.preventDefault();
-      const toRechner = event.key === 'Home' ||
-        (event.key !== 'End' && rechnerTab.getAttribute('aria-selected') !== 'true');
-      select(toRechner, true);
-    }
-  });
-  // Keys typed into the forms and the tabs are theirs, not the screen's program's.
-  for (const node of [panel, tabs]) node.addEventListener('keydown', (e) => e.stopPropagation());
+  // Keys typed into the forms are theirs, not the screen's program's.
+  panel.addEventListener('keydown', (event) => event.stopPropagation());
 
   window.spulenlaufRechner = {
     ready: () => started(),
@@ -693,7 +658,5 @@
     },
   };
 
-  // A question in the address, or a narrow portrait screen: the forms first.
-  const narrowPortrait = window.matchMedia('(orientation: portrait) and (max-width: 600px)');
-  select(location.search.length > 1 || narrowPortrait.matches);
+  started();
 })();

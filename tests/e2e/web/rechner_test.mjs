@@ -283,9 +283,17 @@ test('100 random readings and 100 random --at and --left times, on random casset
     cases.push({ address: `?${mode}=${time}` + chosen.map((c) => `&c=${c}`).join(''),
       args: [`--${mode}`, time, ...chosen.flatMap((c) => ['-c', c])] });
   }
+  // The screen's page fetches nothing of the Rechner until its tab is chosen.
   const tab = await openRechner();
+  await tab.waitForFunction(() => document.body.dataset.state === 'waiting');
+  const fetched = () => tab.evaluate(() => performance.getEntriesByType('resource')
+    .map((entry) => new URL(entry.name).pathname).filter((name) => name.startsWith('/rechner.') ||
+      name.startsWith('/spulenlauf-rechner')).sort());
+  assert.deepEqual(await fetched(), []);
   await tab.click('#tab-rechner');
   await tab.waitForFunction(() => document.getElementById('rechner').dataset.state === 'ready');
+  assert.deepEqual(await fetched(), ['/rechner.css', '/rechner.js', '/spulenlauf-rechner.js',
+    '/spulenlauf-rechner.wasm']);
   const shown = await tab.evaluate((addresses) => addresses.map((address) => {
     const answer = window.spulenlaufRechner.open(address);
     return {
