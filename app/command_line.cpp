@@ -112,6 +112,7 @@ constexpr FormatName format_names[] = {
     {"text", cli::Format::text},  // the default
     {"csv", cli::Format::csv},    // RFC 4180
     {"json", cli::Format::json},  // one document
+    {"svg", cli::Format::svg},    // a chart: the table and the calibration
 };
 
 UsageFault choose_format(Parse& parse, std::string_view value) {
@@ -286,8 +287,8 @@ constexpr std::array options{
             "Name und Version zeigen und beenden"}, ask_for_version},
     Option{{"--cassette", 'c', "KASSETTE", ValueSet::cassettes,  // the cassettes to show
             "diese Kassette zeigen (L-750, l750, 750), mehrfach"}, choose_cassette},
-    Option{{"--format", 0, "FORMAT", ValueSet::formats,  // text, csv, json
-            "Ausgabe als text (Vorgabe), csv oder json"}, choose_format},
+    Option{{"--format", 0, "FORMAT", ValueSet::formats,  // text, csv, json, svg
+            "Ausgabe als text (Vorgabe), csv, json oder svg"}, choose_format},
     Option{{"--csv-de", 0, "", ValueSet::none,  // CSV for German spreadsheets
             "CSV mit Semikolon und Dezimalkomma"}, choose_german_csv},
     Option{{"--hm", 0, "", ValueSet::none,  // hours and minutes in the text
@@ -426,6 +427,12 @@ Command finished(Parse& parse) {
   const cli::Format format = parse.format       ? *parse.format
                              : parse.german_csv ? cli::Format::csv
                                                 : cli::Format::text;
+  if (format == cli::Format::svg && parse.mode != Mode::table && parse.mode != Mode::calibrate) {
+    return usage_error(
+        UsageFault::chart_without_figures,
+        std::string(option_name(choose_format)) + " " + std::string(parse.format_name),
+        option_name(add_point));
+  }
   if (request.output.hours_minutes && (format != cli::Format::text || table)) {
     return usage_error(UsageFault::hours_minutes_text, option_name(choose_hours_minutes));
   }
@@ -624,6 +631,8 @@ constexpr FaultMessage fault_messages[] = {
     {UsageFault::hours_minutes_text,
      "{argument} gilt nur für die Textausgabe, nicht für CSV, JSON und die Tabelle"},
     {UsageFault::format_conflict, "{argument} passt nicht zu {option value}", choose_format},
+    {UsageFault::chart_without_figures,
+     "{argument} zeichnet nur die Tabelle ({option}) und die Kalibrierung ({value})", choose_table},
     {UsageFault::no_reading, "kein Zählwerkstand angegeben", nullptr, ValueSet::none, true},
     {UsageFault::missing_second_value, "Option {argument} verlangt zwei Werte", nullptr,
      ValueSet::none, true},

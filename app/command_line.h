@@ -60,33 +60,34 @@ enum class Action {
 // Why an argument was not understood.
 enum class UsageFault {
   none,
-  unknown_option,        // starts with "-" (and is not "-" alone or a reading) but is no option of
-                         // the table, or gives a value to an option that takes none
-  unexpected_argument,   // a word where the program takes none (a reading with --table)
-  missing_value,         // an option that takes a value is the last argument
-  unknown_cassette,      // -c names no cassette: `value`
-  unknown_format,        // --format names no format: `value`
-  bad_number,            // --from, --to or --step: `value` is no number of the table's range
-  step_not_positive,     // --step 0 or below
-  range_reversed,        // --to lies below --from
-  needs_table,           // --from, --to or --step without --table
-  hours_minutes_text,    // --hm with another format than text, or with --table
-  format_conflict,       // --csv-de with --format text or json (`value`)
-  no_reading,            // options of the figures, but neither a reading nor a mode
-  missing_second_value,  // an option of two values (--span A B) has only one
-  options_conflict,      // two modes (--table, --at, ...), or --ratio with --calibrate: the
-                         // option given before is `value`
-  needs_option,          // --after without --fits, --save without --calibrate (`value`)
-  fits_without_after,    // --fits without --after
-  needs_cassette,        // a search or the calibration without -c
-  one_cassette,          // --calibrate with more than one -c
-  bad_time,              // --at, --left, --fits, --calibrate: `value` is no time
-  bad_reading,           // --span, --after: `value` is not one number
-  bad_point,             // --calibrate: `value` is not READING=TIME with a reading above 0
-  unknown_speed,         // --speed: `value` names no speed and is no number of mm/s within
-                         // calculator::speed_range
-  bad_ratio,             // --ratio: `value` is no number within calculator::ratio_range
-  unknown_shell,         // --completion: `value` names no shell of ValueSet::shells
+  unknown_option,         // starts with "-" (and is not "-" alone or a reading) but is no option of
+                          // the table, or gives a value to an option that takes none
+  unexpected_argument,    // a word where the program takes none (a reading with --table)
+  missing_value,          // an option that takes a value is the last argument
+  unknown_cassette,       // -c names no cassette: `value`
+  unknown_format,         // --format names no format: `value`
+  bad_number,             // --from, --to or --step: `value` is no number of the table's range
+  step_not_positive,      // --step 0 or below
+  range_reversed,         // --to lies below --from
+  needs_table,            // --from, --to or --step without --table
+  hours_minutes_text,     // --hm with another format than text, or with --table
+  format_conflict,        // --csv-de with --format text or json (`value`)
+  chart_without_figures,  // --format svg without --table or --calibrate (`value`: --calibrate)
+  no_reading,             // options of the figures, but neither a reading nor a mode
+  missing_second_value,   // an option of two values (--span A B) has only one
+  options_conflict,       // two modes (--table, --at, ...), or --ratio with --calibrate: the
+                          // option given before is `value`
+  needs_option,           // --after without --fits, --save without --calibrate (`value`)
+  fits_without_after,     // --fits without --after
+  needs_cassette,         // a search or the calibration without -c
+  one_cassette,           // --calibrate with more than one -c
+  bad_time,               // --at, --left, --fits, --calibrate: `value` is no time
+  bad_reading,            // --span, --after: `value` is not one number
+  bad_point,              // --calibrate: `value` is not READING=TIME with a reading above 0
+  unknown_speed,          // --speed: `value` names no speed and is no number of mm/s within
+                          // calculator::speed_range
+  bad_ratio,              // --ratio: `value` is no number within calculator::ratio_range
+  unknown_shell,          // --completion: `value` names no shell of ValueSet::shells
   count,
 };
 

@@ -13,6 +13,9 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/standard_streams.h"
@@ -21,6 +24,7 @@
 #include "console/program.h"
 #include "platform/null_display.h"
 #include "platform/windows/api.h"
+#include "platform/windows/arguments.h"
 #include "platform/windows/console.h"
 #include "platform/windows/display.h"
 #include "platform/windows/keyboard.h"
@@ -63,8 +67,12 @@ int run_command_line_mode(const app::Command& command) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const app::Command command = app::parse_command_line(argc, argv);
+// The wide entry (linked with -municode): the arguments as typed, in UTF-16, which the command
+// line reads as UTF-8 (platform/windows/arguments.h).
+int wmain(int argc, wchar_t** argv) {
+  const std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  const app::Command command = app::parse_command_line(views);
   if (command.action != app::Action::run_calculator) return run_command_line_mode(command);
 
   platform::WindowsConsole console;

@@ -74,20 +74,14 @@ void write_page(float reading, float scaled) {
   console::print_text(header, Ending::end_line);
   console::set_color(light_grey, black);
 
-  for (const WindingGroup& group : winding_groups) {
-    if (!group_shown(group, reading)) continue;
-    const float wound = wind_group(group, scaled);
-    for (std::size_t row = 0; row < cassette_rows.size(); ++row) {
-      const CassetteRow& cassette = cassette_rows[row];
-      if (cassette.group != group.number || !row_shown(cassette, reading)) continue;
-      console::set_picture(row_pictures[row]);
-      console::print_number(minutes_run(wound), Ending::stay);
-      console::finish_statement();
-      console::set_picture(rest_picture);
-      console::print_number(minutes_remaining(cassette.capacity, wound), Ending::end_line);
-      blank_line();
-    }
-  }
+  for_each_page_row(reading, scaled, [](std::size_t row, float wound) {
+    console::set_picture(row_pictures[row]);
+    console::print_number(minutes_run(wound), Ending::stay);
+    console::finish_statement();
+    console::set_picture(rest_picture);
+    console::print_number(minutes_remaining(cassette_rows[row].capacity, wound), Ending::end_line);
+    blank_line();
+  });
 
   blank_line();
   console::print_text(footnote, Ending::end_line);

@@ -12,17 +12,13 @@
 // binary32 are exact. Comparisons are exact binary32 comparisons against the counter reading,
 // never the scaled reading; -0 equals 0. No minutes value is clamped.
 //
-// How the result page uses it, for one counter reading:
+// How the result page uses it, for one counter reading (for_each_page_row walks the rows):
 //
 //   const float scaled = scale_reading(reading);            // may raise error 6
-//   for (const WindingGroup& group : winding_groups) {       // in evaluation order
-//     if (!group_shown(group, reading)) continue;
-//     const float wound = wind_group(group, scaled);         // may raise error 6
-//     for (const CassetteRow& row : cassette_rows) {         // in display order
-//       if (row.group != group.number || !row_shown(row, reading)) continue;
-//       minutes_run(wound);  minutes_remaining(row.capacity, wound);
-//     }
-//   }
+//   for_each_page_row(reading, scaled, [](std::size_t row, float wound) {  // wind_group may raise
+//   6
+//     minutes_run(wound);  minutes_remaining(cassette_rows[row].capacity, wound);
+//   });
 //
 // Example: reading 100 gives the scaled reading 110 and 110 turns; for L-125 (group 1) the
 // wound length is 18695.0254, the minutes run 16.6355457 and the minutes remaining 13.3644543.
@@ -134,6 +130,17 @@ bool group_shown(const WindingGroup& group, float reading);
 // Whether a cassette row is shown for this counter reading: its group is evaluated and, where the
 // row has a show limit, the reading is strictly below it. Example: L-125 for 235.9 yes, 236 no.
 bool row_shown(const CassetteRow& row, float reading);
+
+// Which rows the result page shows for `reading`, in its order, each with its group's wound
+// length: the winding groups in table order, of them those the reading evaluates (group_shown),
+// and in each group its rows in table order that the reading shows (row_shown). Calls
+// show(row, wound) per row, `row` the index in cassette_rows and `wound` wind_group(group,
+// scaled). Each group is wound just before its rows are shown, so that a page written row by row
+// meets an error of wind_group where the page has always met it. The calculator's page and the
+// command line's figures of a reading both take their rows from here.
+// Example: reading 300 -> L-250, L-370, L-500, L-750, L-830, L-960 (L-125 only below 236).
+template <typename Show>
+void for_each_page_row(float reading, float scaled, Show&& show);
 
 // The scaled reading rounded to the nearest integer, ties to even (258.5 -> 258, 259.5 -> 260,
 // -5.5 -> -6, 0.5 -> 0), from the bits of the binary32 alone. Raises runtime error 6 at
@@ -293,5 +300,18 @@ struct RowMinutes {
 // page would show the row. Raises what those raise.
 // Example: L-125 at 100 with Deck{} -> {16.6355457, 13.3644543}.
 RowMinutes minutes_at(const CassetteRow& row, float reading, const Deck& deck);
+
+template <typename Show>
+void for_each_page_row(float reading, float scaled, Show&& show) {
+  for (const WindingGroup& group : winding_groups) {
+    if (!group_shown(group, reading)) continue;
+    const float wound = wind_group(group, scaled);
+    for (std::size_t row = 0; row < cassette_row_count; ++row) {
+      if (cassette_rows[row].group == group.number && row_shown(cassette_rows[row], reading)) {
+        show(row, wound);
+      }
+    }
+  }
+}
 
 }  // namespace calculator

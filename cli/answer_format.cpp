@@ -184,6 +184,8 @@ std::unique_ptr<AnswerWriter> make_answer_writer(const OutputOptions& options, A
       return std::make_unique<CsvAnswerWriter>(std::move(layout), options.csv);
     case Format::json:
       return std::make_unique<JsonAnswerWriter>(std::move(layout));
+    case Format::svg:
+      break;  // the calibration's chart is drawn whole (calibration_chart)
   }
   assert(false && "a format without an answer writer");
   return nullptr;

@@ -276,6 +276,8 @@ std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& option
       return std::make_unique<CsvWriter>(options.csv);
     case Format::json:
       return std::make_unique<JsonWriter>();
+    case Format::svg:
+      break;  // no chart of readings: the command line refuses it
   }
   assert(false && "a format without a writer");
   return nullptr;

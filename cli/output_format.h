@@ -40,6 +40,7 @@ enum class Format : std::uint8_t {
   text,  // UTF-8 lines for a person
   csv,   // RFC 4180
   json,  // one JSON document
+  svg,   // a chart (chart.h): the table and the calibration only
 };
 
 // How CSV separates fields and writes the decimal point.

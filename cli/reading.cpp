@@ -102,7 +102,6 @@ std::optional<std::size_t> cassette_named(std::string_view name) {
 std::vector<CassetteFigures> figures_for(float reading, std::span<const std::size_t> cassettes,
                                          const calculator::Deck& deck) {
   using calculator::cassette_rows;
-  using calculator::winding_groups;
   const float scaled = calculator::scale_reading(reading, deck);
   std::vector<CassetteFigures> figures;
   auto add = [&](std::size_t row, float wound) {
@@ -111,17 +110,8 @@ std::vector<CassetteFigures> figures_for(float reading, std::span<const std::siz
                        calculator::minutes_remaining(capacity, wound, deck)});
   };
 
-  if (cassettes.empty()) {  // the page's rows, group by group as the page winds them
-    for (const calculator::WindingGroup& group : winding_groups) {
-      if (!calculator::group_shown(group, reading)) continue;
-      const float wound = calculator::wind_group(group, scaled);
-      for (std::size_t row = 0; row < cassette_rows.size(); ++row) {
-        if (cassette_rows[row].group == group.number &&
-            calculator::row_shown(cassette_rows[row], reading)) {
-          add(row, wound);
-        }
-      }
-    }
+  if (cassettes.empty()) {  // the page's rows
+    calculator::for_each_page_row(reading, scaled, add);
     return figures;
   }
 

@@ -261,6 +261,10 @@ bool write_calibration(const Request& request, const Settings& settings, const S
       run.fail(error.what());
     }
   }
+  if (request.output.format == Format::svg) {
+    run.out() += calibration_chart(row, request.search.points, calibration, context);
+    return run.flush();
+  }
   return write_answer(calibration_answer(row, request.search.points, calibration, context),
                       request.output, run);
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "cli/chart.h"
 #include "cli/printable.h"
 #include "cli/ratio_stretch.h"
 #include "cli/settings.h"
+#include "cli/table.h"
 #include "cli/texts.h"
 #include "console/runtime_error.h"
 
@@ -176,6 +178,28 @@ calculator::Calibration calibration_of(std::size_t row, std::span<const Measured
   return calculator::calibrate(cassette_rows[row], measured, deck.length_per_minute);
 }
 
+namespace {
+
+Deck calibrated_deck(const calculator::Calibration& calibration,
+                     const CalibrationContext& context) {
+  return Deck{calibration.ratio, calculator::length_per_minute_at(context.speed)};
+}
+
+// "Kalibrierung auf L-750, Bandgeschwindigkeit pal (18.73 mm/s)".
+std::string calibration_title(const calculator::CassetteRow& cassette,
+                              const CalibrationContext& context) {
+  std::string speed_words = speed_text(context.speed);
+  if (calculator::tape_speed_named(speed_words) != nullptr) {
+    speed_words += " (" + number_text(context.speed) + " mm/s)";
+  } else {
+    speed_words += " mm/s";
+  }
+  return "Kalibrierung auf " + std::string(cassette.label) + ", " + std::string(texts::speed) +
+         " " + speed_words;
+}
+
+}  // namespace
+
 float ratio_to_use(const calculator::Calibration& calibration) {
   return shortest_ratio(calibration.lowest, calibration.ratio, calibration.highest);
 }
@@ -184,19 +208,12 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
                           const calculator::Calibration& calibration,
                           const CalibrationContext& context) {
   const calculator::CassetteRow& cassette = cassette_rows[row];
-  const Deck deck{calibration.ratio, calculator::length_per_minute_at(context.speed)};
-  std::string speed_words = speed_text(context.speed);
-  if (calculator::tape_speed_named(speed_words) != nullptr) {
-    speed_words += " (" + number_text(context.speed) + " mm/s)";
-  } else {
-    speed_words += " mm/s";
-  }
+  const Deck deck = calibrated_deck(calibration, context);
   const std::string ratio = number_text(ratio_to_use(calibration));
 
   Answer answer;
   AnswerLayout& layout = answer.layout;
-  layout.headline = {"Kalibrierung auf " + std::string(cassette.label) + ", " +
-                     std::string(texts::speed) + " " + speed_words + ":"};
+  layout.headline = {calibration_title(cassette, context) + ":"};
   layout.head = {fields::cassette, Field{texts::speed, "speed", ValueKind::word},
                  Field{"K", "ratio", ValueKind::number},
                  Field{"K von", "ratio_lowest", ValueKind::number},
@@ -238,6 +255,68 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
                             Value::of_number(calibration.residuals[i])});
   }
   return answer;
+}
+
+std::string calibration_chart(std::size_t row, std::span<const MeasuredPoint> points,
+                              const calculator::Calibration& calibration,
+                              const CalibrationContext& context) {
+  const calculator::CassetteRow& cassette = cassette_rows[row];
+  const Deck deck = calibrated_deck(calibration, context);
+  Chart chart;
+  chart.title = calibration_title(cassette, context);
+  chart.subtitle = {"K = " + number_text(ratio_to_use(calibration)) +
+                    " Umdrehungen je Zählwerkseinheit; die Kurve: " + std::string(texts::model) +
+                    " mit K = " + number_text(calibration.ratio)};
+  chart.x_axis = std::string(fields::reading.heading);
+  chart.y_axis =
+      std::string(fields::minutes_run.heading) + " (" + std::string(texts::minutes) + ")";
+  chart.marks_name = std::string(texts::measured);
+
+  // The model's curve as the table draws it, over a quarter more than the largest reading
+  // measured, in whole steps of 1, 2 or 5 times a power of ten, about two hundred of them.
+  float widest = 0;
+  for (const MeasuredPoint& point : points) widest = std::max(widest, point.reading);
+  const double end = static_cast<double>(widest) * 1.25;
+  std::int64_t step = 1;
+  for (std::int64_t power = 1; end / static_cast<double>(step) > 200; power *= 10) {
+    for (const std::int64_t mantissa : {1, 2, 5}) {
+      step = mantissa * power;
+      if (end / static_cast<double>(step) <= 200) break;
+    }
+  }
+  const auto steps = static_cast<std::int64_t>(end / static_cast<double>(step)) + 1;
+  const TableGrid grid(TableRange{{0, 0}, TableNumber{steps * step, 0}, TableNumber{step, 0}});
+  ChartCurve curve{std::string(texts::model) + " " + std::string(cassette.label),
+                   {},
+                   false,
+                   std::string(texts::tape_end) + " " + std::string(cassette.label)};
+  for (std::size_t index = 0;; ++index) {
+    const std::optional<std::string> text = grid.reading(index);
+    if (!text) break;
+    try {
+      const float reading = *parse_reading(*text);
+      const calculator::RowMinutes at = calculator::minutes_at(cassette, reading, deck);
+      if (at.remaining < 0.0f) {
+        curve.ends = !curve.points.empty();
+        break;
+      }
+      curve.points.push_back(chart_point(*text, minutes_text(at.run)));
+    } catch (const console::RuntimeError&) {
+      break;  // beyond the model: no later reading either
+    }
+  }
+  chart.curves.push_back(std::move(curve));
+
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const float model = calculator::minutes_at(cassette, points[i].reading, deck).run;
+    const std::string reading = reading_text(points[i].reading);
+    const float residual = calibration.residuals[i];
+    chart.marks.push_back({chart_point(reading, number_text(points[i].minutes)),
+                           chart_point(reading, number_text(model)), number_text(residual),
+                           (residual > 0.0f ? "+" : "") + minutes_text(residual) + " " +
+                               std::string(texts::minutes)});
+  }
+  return svg_chart(chart);
 }
 
 }  // namespace cli

@@ -115,4 +115,11 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
                           const calculator::Calibration& calibration,
                           const CalibrationContext& context);
 
+// --calibrate --format svg: the chart of the calibration (chart.h): the measured points, the
+// model's minutes run for the K found against the reading (the figures the table gives with
+// --ratio K), and the deviation of each point, labelled as the text shows it.
+std::string calibration_chart(std::size_t row, std::span<const MeasuredPoint> points,
+                              const calculator::Calibration& calibration,
+                              const CalibrationContext& context);
+
 }  // namespace cli

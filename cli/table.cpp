@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "calculator/tape_model.h"
+#include "cli/chart.h"
 #include "cli/fields.h"
+#include "cli/reading.h"
 #include "cli/texts.h"
 
 namespace cli {
@@ -150,6 +152,46 @@ class JsonTableWriter final : public TableWriter {
   bool first_ = true;  // no line written yet: no comma before it
 };
 
+// --- svg -----------------------------------------------------------------------------------
+
+// The chart needs every line before it can choose its scales: the lines are gathered, and the
+// whole document goes out at the end. A cassette's curve ends where its cell first stays empty,
+// which is the end of its tape.
+class SvgTableWriter final : public TableWriter {
+ public:
+  SvgTableWriter(std::span<const std::size_t> columns, std::vector<std::string> subtitle) {
+    chart_.title = std::string(texts::table_title);
+    chart_.subtitle = std::move(subtitle);
+    chart_.x_axis = std::string(fields::reading.heading);
+    chart_.y_axis =
+        std::string(fields::minutes_run.heading) + " (" + std::string(texts::minutes) + ")";
+    for (const std::string_view label : labels_of(columns)) {
+      chart_.curves.push_back(ChartCurve{
+          std::string(label), {}, false, std::string(texts::tape_end) + " " + std::string(label)});
+    }
+  }
+
+  void begin(std::string&) override {}
+
+  void add(std::string&, const TableLine& line) override {
+    for (std::size_t i = 0; i < chart_.curves.size(); ++i) {
+      ChartCurve& curve = chart_.curves[i];
+      const std::optional<float>& minutes = line.minutes_run[i];
+      if (curve.ends) continue;
+      if (!minutes) {
+        curve.ends = !curve.points.empty();
+        continue;
+      }
+      curve.points.push_back(chart_point(std::string(line.reading), minutes_text(*minutes)));
+    }
+  }
+
+  void end(std::string& out) override { out += svg_chart(chart_); }
+
+ private:
+  Chart chart_;
+};
+
 }  // namespace
 
 std::optional<TableNumber> parse_table_number(std::string_view text) {
@@ -200,7 +242,8 @@ std::optional<std::string> TableGrid::reading(std::size_t index) const {
 }
 
 std::unique_ptr<TableWriter> make_table_writer(const OutputOptions& options,
-                                               std::span<const std::size_t> columns) {
+                                               std::span<const std::size_t> columns,
+                                               std::vector<std::string> subtitle) {
   switch (options.format) {
     case Format::text:
       return std::make_unique<TextTableWriter>(columns);
@@ -208,6 +251,8 @@ std::unique_ptr<TableWriter> make_table_writer(const OutputOptions& options,
       return std::make_unique<CsvTableWriter>(options.csv, columns);
     case Format::json:
       return std::make_unique<JsonTableWriter>(columns);
+    case Format::svg:
+      return std::make_unique<SvgTableWriter>(columns, std::move(subtitle));
   }
   assert(false && "a format without a table writer");
   return nullptr;

@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/output_format.h"
 
@@ -85,8 +86,10 @@ using TableWriter = RecordWriter<TableLine>;
 inline constexpr std::size_t table_lines_per_page = 60;
 
 // A writer for a table with one column per cassette of `columns` (indices in
-// calculator::cassette_rows).
+// calculator::cassette_rows). As SVG (chart.h) the minutes run against the reading, one curve per
+// cassette, each tape's end marked; `subtitle` are the lines under the chart's title.
 std::unique_ptr<TableWriter> make_table_writer(const OutputOptions& options,
-                                               std::span<const std::size_t> columns);
+                                               std::span<const std::size_t> columns,
+                                               std::vector<std::string> subtitle = {});
 
 }  // namespace cli

@@ -40,6 +40,11 @@ inline constexpr std::string_view residual = "Abweichung";              // model
 inline constexpr std::string_view ratio = "Übersetzung";                // K, turns per unit
 inline constexpr std::string_view speed = "Bandgeschwindigkeit";        // the tape speed
 
+// The charts.
+inline constexpr std::string_view tape_end = "Ende";  // "Ende L-125"
+inline constexpr std::string_view table_title = "Laufzeit nach Zählwerkstand";
+inline constexpr std::string_view model_curve = "Modell";  // the calibration's curve
+
 // The width of `reading` in columns (its "ä" is two bytes in UTF-8).
 inline constexpr std::size_t reading_columns = 13;
 

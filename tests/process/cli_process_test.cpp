@@ -179,7 +179,7 @@ const Case cases[] = {
      "spulenlauf: unbekannte Kassette „L-800“ (bekannt sind L-125, L-250, L-370, L-500, L-750, "
      "L-830, L-960)\n"},
     {"unknown format", {"--format", "xml", "100"}, "", 2, "",
-     "spulenlauf: unbekanntes Format „xml“ (bekannt sind text, csv, json)\n"},
+     "spulenlauf: unbekanntes Format „xml“ (bekannt sind text, csv, json, svg)\n"},
     {"options without a reading", {"--format", "csv"}, "", 2, "",
      "spulenlauf: kein Zählwerkstand angegeben" + see_help},
     {"a reading with the table", {"--table", "100"}, "", 2, "",
@@ -194,6 +194,9 @@ const Case cases[] = {
      "spulenlauf: „--hm“ gilt nur für die Textausgabe, nicht für CSV, JSON und die Tabelle\n"},
     {"German csv as json", {"--csv-de", "--format", "json", "100"}, "", 2, "",
      "spulenlauf: „--csv-de“ passt nicht zu „--format json“\n"},
+    {"a chart of readings", {"--format", "svg", "100"}, "", 2, "",
+     "spulenlauf: „--format svg“ zeichnet nur die Tabelle („--table“) und die Kalibrierung "
+     "(„--calibrate“)\n"},
     // Standard input, "-": one reading per line.
     {"CR LF lines", {"-c", "750", "-"}, "100\r\n235\r\n", 0, l750_at_100 + "\n" + l750_at_235, ""},
     {"LF lines", {"-c", "750", "-"}, "100\n235\n", 0, l750_at_100 + "\n" + l750_at_235, ""},

@@ -176,6 +176,12 @@ TEST(CommandLine, argument_lists) {
        usage(UsageFault::format_conflict, "--csv-de", "json")},
       {{"--format", "text", "--csv-de", "1"},
        usage(UsageFault::format_conflict, "--csv-de", "text")},
+      // A chart: of the table and the calibration only.
+      {{"--format", "svg", "1"}, usage(UsageFault::chart_without_figures, "--format svg", "--calibrate")},
+      {{"--at", "90", "-c", "750", "--format", "svg"},
+       usage(UsageFault::chart_without_figures, "--format svg", "--calibrate")},
+      {{"--csv-de", "--format", "svg", "--table"},
+       usage(UsageFault::format_conflict, "--csv-de", "svg")},
       // Hours and minutes: in the text of readings only.
       {{"--hm", "1"}, figures({"1"}, [](cli::Request& r) { r.output.hours_minutes = true; })},
       {{"--hm", "--format", "csv", "1"}, usage(UsageFault::hours_minutes_text, "--hm")},
@@ -270,7 +276,7 @@ TEST(CommandLineTexts, usage_error_is_one_line_naming_the_argument) {
        "spulenlauf: unbekannte Kassette \u201eL-800\u201c (bekannt sind L-125, L-250, L-370, "
        "L-500, L-750, L-830, L-960)\n"},
       {usage(UsageFault::unknown_format, "--format", "xml\n"),
-       "spulenlauf: unbekanntes Format \u201exml\\x0A\u201c (bekannt sind text, csv, json)\n"},
+       "spulenlauf: unbekanntes Format \u201exml\\x0A\u201c (bekannt sind text, csv, json, svg)\n"},
       {usage(UsageFault::bad_number, "--step", "abc"),
        "spulenlauf: \u201e--step\u201c verlangt eine Dezimalzahl mit h\u00f6chstens 9 Stellen vor "
        "und 4 nach dem Komma, nicht \u201eabc\u201c\n"},

@@ -365,6 +365,33 @@ TEST(TapeModelRows, shown_by_counter_reading) {
   }
 }
 
+// The page's rows as for_each_page_row walks them: the shown rows in display order, each with
+// its own group's wound length (rows of one group share it, no group is wound for another's rows).
+TEST(TapeModel, page_rows_are_the_shown_rows_with_their_groups_winding) {
+  struct Case {
+    float reading;
+    const char* labels;
+  };
+  const Case cases[] = {
+      {100.0f, "L-125 L-250 L-370 L-500 L-750 L-830 L-960"},
+      {300.0f, "L-250 L-370 L-500 L-750 L-830 L-960"},
+      {1000.0f, "L-750 L-830 L-960"},
+      {1441.0f, "L-960"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reading);
+    const float scaled = calculator::scale_reading(c.reading);
+    std::string labels;
+    calculator::for_each_page_row(c.reading, scaled, [&](std::size_t row, float wound) {
+      const CassetteRow& cassette = calculator::cassette_rows[row];
+      labels += (labels.empty() ? "" : " ") + std::string(cassette.label);
+      EXPECT_EQ(bits_of(wound),
+                bits_of(calculator::wind_group(calculator::group_of(cassette), scaled)));
+    });
+    EXPECT_EQ(labels, c.labels);
+  }
+}
+
 // The kept wound lengths: each test starts from none kept, as the program does.
 class TapeModelKeptLengths : public ::testing::Test {
  protected:
