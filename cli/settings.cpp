@@ -12,6 +12,8 @@
 
 #include "cli/number_text.h"
 #include "cli/printable.h"
+#include "cli/texts.h"
+#include "console/line_editor.h"
 #include "platform/files.h"
 #include "platform/system_errors.h"
 
@@ -33,6 +35,10 @@ namespace {
 
 constexpr std::string_view blanks = " \t";
 
+// The most bytes of a line, its line end not counted: as many as an input line holds. A file of
+// settings has short lines, and so every line a save keeps is short too.
+constexpr std::size_t longest_line = console::max_line_length;
+
 std::string_view trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(blanks);
   if (first == std::string_view::npos) return {};
@@ -41,16 +47,26 @@ std::string_view trimmed(std::string_view text) {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// The file's lines, each without its line end (LF or CR LF); a last line without an end
-// counts, and a byte order mark at the start is dropped.
-std::vector<std::string_view> lines_of(std::string_view text) {
+// One line of the file: its text without the line end, and the line end it had.
+struct FileLine {
+  std::string_view text;
+  std::string_view end;  // "\n" or "\r\n" (a last line without LF: as if it had one)
+};
+
+// The file's lines; a last line without an end counts, and a byte order mark at the start is
+// dropped. A save writes each line it keeps with its own line end, so that a line whose text ends
+// in a CR keeps it.
+std::vector<FileLine> lines_of(std::string_view text) {
   if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-  std::vector<std::string_view> lines;
+  std::vector<FileLine> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    FileLine line{text.substr(0, end), "\n"};
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.text.ends_with('\r')) {
+      line.text.remove_suffix(1);
+      line.end = "\r\n";
+    }
     lines.push_back(line);
   }
   return lines;
@@ -76,7 +92,7 @@ struct Entry {
 
 // The settings lines of a file: all lines checked, the values left as text.
 struct Parsed {
-  std::vector<std::string_view> lines;
+  std::vector<FileLine> lines;
   std::array<std::optional<Entry>, static_cast<std::size_t>(Key::count)> entries;
   Settings settings;
 };
@@ -86,7 +102,12 @@ Parsed parse(std::string_view text, std::string_view file_name) {
   parsed.lines = lines_of(text);
   for (std::size_t i = 0; i < parsed.lines.size(); ++i) {
     const std::size_t number = i + 1;
-    const std::string_view line = trimmed(parsed.lines[i]);
+    if (parsed.lines[i].text.size() > longest_line) {
+      fail_line(file_name, number,
+                std::string(texts::too_long) + " (mehr als " + std::to_string(longest_line) + " " +
+                    std::string(texts::characters) + ")");
+    }
+    const std::string_view line = trimmed(parsed.lines[i].text);
     if (line.empty() || line.front() == '#') continue;
     const std::size_t equals = line.find('=');
     const std::string_view key_text =
@@ -142,7 +163,7 @@ std::optional<std::string> file_text(const fs::path& file) {
   try {
     return platform::read_file(file, largest_file);
   } catch (const platform::FileError& error) {
-    fail(shown_path(file) + ": kann nicht gelesen werden (" +
+    fail(message_path(file) + ": kann nicht gelesen werden (" +
          platform::german_error_text(error.error) + ")");
   }
 }
@@ -156,8 +177,8 @@ fs::path link_target(fs::path file) {
     if (error) return file;  // then writing the file reports what is wrong
     file = target.is_absolute() ? target : file.parent_path() / target;
   }
-  fail(shown_path(file) + ": kann nicht geschrieben werden (" + platform::german_error_text(ELOOP) +
-       ")");
+  fail(message_path(file) + ": kann nicht geschrieben werden (" +
+       platform::german_error_text(ELOOP) + ")");
 }
 
 constexpr std::string_view new_file_heading =
@@ -172,6 +193,8 @@ std::string shown_path(const fs::path& path) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
+std::string message_path(const fs::path& path) { return printable(shown_path(path)); }
+
 fs::path settings_file_in(const platform::SettingsFolder& place) {
   if (!place.folder) fail(place.unplaced + ": die Einstellungsdatei hat keinen Ort");
   return *place.folder / "spulenlauf" / "spulenlauf.conf";
@@ -184,7 +207,7 @@ Settings parse_settings(std::string_view text, std::string_view file_name) {
 Settings read_settings(const fs::path& file) {
   const std::optional<std::string> text = file_text(file);
   if (!text) return Settings{};
-  return parse_settings(*text, shown_path(file));
+  return parse_settings(*text, message_path(file));
 }
 
 std::string updated_settings_text(std::string_view old_text, const Settings& changes,
@@ -199,18 +222,21 @@ std::string updated_settings_text(std::string_view old_text, const Settings& cha
 
   std::string text = parsed.lines.empty() ? std::string(new_file_heading) : std::string();
   for (std::size_t i = 0; i < parsed.lines.size(); ++i) {
-    std::string line(parsed.lines[i]);
+    std::string line(parsed.lines[i].text);
     for (const KeyName& key_name : key_names) {
       const std::optional<Entry>& entry = parsed.entries[static_cast<std::size_t>(key_name.key)];
       if (entry && entry->line == i + 1 && values[static_cast<std::size_t>(key_name.key)]) {
         line = setting_line(key_name);
       }
     }
-    text += line + "\n";
+    text += line;
+    text += parsed.lines[i].end;
   }
+  // New lines end as the file's last line does.
+  const std::string_view end = parsed.lines.empty() ? "\n" : parsed.lines.back().end;
   for (const KeyName& key_name : key_names) {
     const auto k = static_cast<std::size_t>(key_name.key);
-    if (values[k] && !parsed.entries[k]) text += setting_line(key_name) + "\n";
+    if (values[k] && !parsed.entries[k]) text += setting_line(key_name) + std::string(end);
   }
   return text;
 }
@@ -218,20 +244,20 @@ std::string updated_settings_text(std::string_view old_text, const Settings& cha
 void save_settings(const fs::path& file, const Settings& changes) {
   const fs::path target = link_target(file);
   const std::string text =
-      updated_settings_text(file_text(target).value_or(""), changes, shown_path(target));
+      updated_settings_text(file_text(target).value_or(""), changes, message_path(target));
   const fs::path directory = target.parent_path();
   if (!directory.empty()) {
     try {
       platform::create_folders(directory);
     } catch (const platform::FileError& error) {
-      fail(shown_path(directory) + ": Verzeichnis kann nicht angelegt werden (" +
+      fail(message_path(directory) + ": Verzeichnis kann nicht angelegt werden (" +
            platform::german_error_text(error.error) + ")");
     }
   }
   try {
     platform::replace_file(target, text);
   } catch (const platform::FileError& error) {
-    fail(shown_path(target) + ": kann nicht geschrieben werden (" +
+    fail(message_path(target) + ": kann nicht geschrieben werden (" +
          platform::german_error_text(error.error) + "); die Datei ist unverändert");
   }
 }
