@@ -156,6 +156,10 @@ UsageFault choose_table(Parse& parse, std::string_view) {
   return choose_mode(parse, cli::Request::Mode::table);
 }
 
+UsageFault choose_settings(Parse& parse, std::string_view) {
+  return choose_mode(parse, cli::Request::Mode::settings);
+}
+
 // TIME of --at, --left and --fits.
 UsageFault set_time(Parse& parse, std::string_view value) {
   const std::optional<float> minutes = cli::parse_time(value);
@@ -319,6 +323,8 @@ constexpr std::array options{
             "Umdrehungen je Zählwerkseinheit (Vorgabe 1.1)"}, set_ratio},
     Option{{"--speed", 0, "TEMPO", ValueSet::speeds,  // the tape speed
             "pal (Vorgabe), beta1, beta2, beta3 oder mm/s"}, set_speed},
+    Option{{"--settings", 0, "", ValueSet::none,  // the recorder in effect
+            "Einstellungsdatei, K und Tempo mit Herkunft zeigen"}, choose_settings},
     Option{{"--completion", 0, "SHELL", ValueSet::shells,  // the shells' completion
             "Vervollständigung für bash, zsh oder fish ausgeben"}, ask_for_completion},
 };
@@ -394,7 +400,8 @@ Command finished(Parse& parse) {
   Command& command = parse.command;
   cli::Request& request = command.request;
   const bool table = parse.mode == Mode::table;
-  const bool search = parse.mode && !table;  // a search, or the calibration
+  const bool search =  // a search, or the calibration
+      parse.mode && !table && *parse.mode != Mode::settings;
   if (parse.mode && !request.readings.empty()) {
     return usage_error(UsageFault::unexpected_argument, request.readings.front());
   }
