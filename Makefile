@@ -6,11 +6,13 @@
 #   make test     the Debian packages of the tests (.ci/packages), then every test
 #   make install  installs the program; PREFIX (default /usr/local) and DESTDIR are honoured
 #   make package  the Debian package, in build/packages/
+#   make package-windows  the Windows packages, in build/windows/: a ZIP archive and an installer
+#                 (MinGW-w64 and NSIS: .ci/packages windows)
 #   make web      the web page, in build/web/page/ (Emscripten, through emcmake)
 #   make update-po  after a change of the manual page: brings its translations (doc/po) up to
 #                 date, marking what is to be translated (doc/translations, po4a)
-.PHONY: all build program run test packages sanitize bench fuzz install package web clean \
-        update-po
+.PHONY: all build program run test packages sanitize bench fuzz install package package-windows \
+        web clean update-po
 
 PREFIX ?= /usr/local
 
@@ -51,6 +53,11 @@ install: program
 
 package: program
 	cpack --preset deb
+
+package-windows:
+	@test -f build/windows/build.ninja || cmake --preset windows
+	cmake --build --preset windows
+	cpack --preset windows
 
 clean:
 	rm -rf build

@@ -12,7 +12,8 @@
 #   - every cell that differs is written, as the UTF-8 bytes of its glyph;
 #   - before every run of changed cells the cursor is moved there by the shortest means: nothing
 #     when it is there already, CR (column 1 of its row), BS (one left), LF (column 1 of the next
-#     row; the terminal's output processing makes it CR LF), CSI n C / CSI n D / CSI n G on its
+#     row; the terminal's output processing makes it CR LF, and those 2 bytes are what the pane
+#     receives and what is counted here), CSI n C / CSI n D / CSI n G on its
 #     row, CSI r;c H (CSI r H for column 1) elsewhere, or rewriting the unchanged cells of a short
 #     gap on the same row when that is shorter;
 #   - before a cell whose colours differ from the terminal's pen, one SGR with only the parameters
@@ -21,9 +22,10 @@
 #   - at the end the cursor is moved to where the program shows it, by the same means.
 # Nothing else counts: no synchronized output, no hiding the cursor while drawing, no cursor shape,
 # no line wrap off, and for the start screen no pushing of earlier text into the scrollback (the
-# pane is empty when the program starts). The ratio is the program's bytes over the bound. Every
-# frame of the program is wrapped in synchronized output (CSI ? 2026 h ... CSI ? 2026 l, 16 bytes),
-# which is all that a typed character costs beyond its glyph.
+# pane is empty when the program starts). The ratio is the program's bytes over the bound. The
+# program wraps frames of 320 bytes and more in synchronized output (CSI ? 2026 h ... l, 16 bytes),
+# and its first frame pushes the earlier content into the scrollback (CSI 25 H and 25 line feeds,
+# 55 bytes as the pane receives them) and turns line wrap off: the bound has neither.
 set -euo pipefail
 
 binary=$(realpath "${1:-build/default/spulenlauf}")
@@ -110,7 +112,7 @@ bound() {
         push @ways, 3 + length($c - $tc) if $tc < $c;
         push @ways, 3 + length($tc);
       } else {
-        push @ways, 1 if $tr == $r + 1 && $tc == 1;
+        push @ways, 2 if $tr == $r + 1 && $tc == 1;
         push @ways, $tc == 1 ? 3 + length($tr) : 4 + length($tr) + length($tc);
       }
       my ($best) = sort { $a <=> $b } @ways;

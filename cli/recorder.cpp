@@ -37,18 +37,6 @@ constexpr Field fields_of_recorder[] = {
 };
 // clang-format on
 
-// A path below HOME as "~/...", as a person types it.
-std::string path_words(const SettingsFileState& file) {
-  assert(file.path);
-  const std::string& path = *file.path;
-  if (file.home && !file.home->empty()) {
-    std::string home = *file.home;
-    if (home.back() != '/') home += '/';
-    if (path.rfind(home, 0) == 0) return printable("~/" + path.substr(home.size()));
-  }
-  return printable(path);
-}
-
 // "pal", "19.05 mm/s".
 std::string speed_words(float speed) {
   std::string words = speed_text(speed);
@@ -62,7 +50,7 @@ std::string source_words_for_line(SettingSource source, const SettingsFileState&
     case SettingSource::built_in:
       break;
     case SettingSource::settings_file:
-      return "aus " + path_words(file);
+      return "aus " + printable(*file.path);
     case SettingSource::option:
       return "Option";
   }

@@ -4,9 +4,9 @@
 //
 // Text: a line above the answer, only when K or the speed is not the built-in one; each value
 // that is not built in is followed by its source, once for both when they share it:
-//   eigenes Gerät: K = 1.0606 (aus ~/.config/spulenlauf/spulenlauf.conf), Tempo pal
-//   eigenes Gerät: K = 1.0606, Tempo beta2 (aus ~/.config/spulenlauf/spulenlauf.conf)
-//   eigenes Gerät: K = 1.2 (Option), Tempo beta2 (aus ~/.config/spulenlauf/spulenlauf.conf)
+//   eigenes Gerät: K = 1.0606 (aus /home/a/.config/spulenlauf/spulenlauf.conf), Tempo pal
+//   eigenes Gerät: K = 1.0606, Tempo beta2 (aus /home/a/.config/spulenlauf/spulenlauf.conf)
+//   eigenes Gerät: K = 1.2 (Option), Tempo beta2 (aus /home/a/.config/spulenlauf/spulenlauf.conf)
 // CSV and JSON: four fields of every record, always present (recorder_fields):
 //   K des Geräts,Quelle von K,Tempo des Geräts,Quelle des Tempos   1.1,eingebaut,pal,eingebaut
 //   "deck_ratio": 1.1, "deck_ratio_source": "eingebaut", "deck_speed": "pal", ...
@@ -38,7 +38,6 @@ struct SettingsFileState {
   std::optional<std::string> path;  // as the messages show it; none: no place for it
   std::string unplaced;             // without a path: why
   bool exists = false;              // the file is there (and was read)
-  std::optional<std::string> home;  // HOME, to show a path below it as "~/..."
 };
 
 struct RecorderInEffect {

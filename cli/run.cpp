@@ -180,7 +180,9 @@ bool write_readings(const Request& request, Run& run) {
 
 // Why a table without --to is refused when every cassette is past its end at its first line.
 std::string beyond_default_end_text(std::string_view from) {
-  return quoted_input("--from " + std::string(from)) + " " + std::string(texts::beyond_end);
+  return quoted_input(std::string(texts::options::from) + " " + std::string(from)) + " " +
+         std::string(texts::beyond_end) + " (" + std::string(texts::beyond_end_with) + " " + "„" +
+         std::string(texts::options::to) + "“ " + std::string(texts::beyond_end_lines) + ")";
 }
 
 // The table, line by line. False when the output was closed on the way.
@@ -248,9 +250,9 @@ struct SettingsPlace {
   std::string unplaced;  // without a file: the reason
 };
 
-SettingsPlace settings_place(const Environment& environment) {
+SettingsPlace settings_place(const platform::SettingsFolder& settings_folder) {
   try {
-    return {settings_path(environment.xdg_config_home, environment.home), {}};
+    return {settings_file_in(settings_folder), {}};
   } catch (const SettingsError& error) {
     return {std::nullopt, error.what()};
   }
@@ -294,11 +296,11 @@ bool write_calibration(const Request& request, const Settings& settings, const S
 
 }  // namespace
 
-int run_request(const Request& request, Streams& streams, const Environment& environment) {
-  const SettingsPlace place = settings_place(environment);
+int run_request(const Request& request, Streams& streams,
+                const platform::SettingsFolder& settings_folder) {
+  const SettingsPlace place = settings_place(settings_folder);
   Settings from_file;
-  SettingsFileState file{std::nullopt, place.unplaced, false, std::nullopt};
-  if (environment.home != nullptr) file.home = environment.home;
+  SettingsFileState file{std::nullopt, place.unplaced, false};
   try {
     if (place.file) {
       file.path = shown_path(*place.file);

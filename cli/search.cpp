@@ -243,9 +243,12 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
   if (context.saved_to) {
     layout.notes.push_back("Gespeichert in " + printable(*context.saved_to) + ".");
   } else {
-    std::string options = "--ratio " + ratio;
-    if (context.speed_option) options += " --speed " + speed_text(*context.speed_option);
-    layout.notes.push_back("Verwenden mit „" + options + "“ oder mit „--save“ speichern.");
+    std::string options = std::string(texts::options::ratio) + " " + ratio;
+    if (context.speed_option) {
+      options += " " + std::string(texts::options::speed) + " " + speed_text(*context.speed_option);
+    }
+    layout.notes.push_back("Verwenden mit „" + options + "“ oder mit „" +
+                           std::string(texts::options::save) + "“ speichern.");
   }
 
   for (std::size_t i = 0; i < points.size(); ++i) {

@@ -13,18 +13,7 @@
 #include "cli/reading.h"
 #include "console/number_output.h"
 #include "console/runtime_error.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "platform/files.h"
 
 namespace cli {
 
@@ -240,41 +229,13 @@ std::string decimal_text(const console::DecimalForm& form) {
 // Beyond this a "settings file" is surely something else.
 constexpr std::size_t largest_file = 1 << 20;
 
-std::FILE* open_file(const fs::path& file) {
-#if defined(_WIN32)
-  return _wfopen(file.c_str(), L"rb");
-#else
-  return std::fopen(file.c_str(), "rb");
-#endif
-}
-
 // The contents of `file`, or std::nullopt when it does not exist.
 std::optional<std::string> file_text(const fs::path& file) {
-  std::FILE* stream = open_file(file);
-  if (stream == nullptr) {
-    const int error = errno;
-    // No such file, or a part of its path is a regular file: either way there is no file.
-    if (error == ENOENT || error == ENOTDIR) return std::nullopt;
-    fail(shown_path(file) + ": kann nicht gelesen werden (" + reason_of(error) + ")");
+  try {
+    return platform::read_file(file, largest_file);
+  } catch (const platform::FileError& error) {
+    fail(shown_path(file) + ": kann nicht gelesen werden (" + reason_of(error.error) + ")");
   }
-  std::string text;
-  std::array<char, 4096> buffer;
-  int error = 0;
-  while (true) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
-    text.append(buffer.data(), got);
-    if (got < buffer.size()) {
-      if (std::ferror(stream)) error = errno == 0 ? EIO : errno;
-      break;
-    }
-    if (text.size() > largest_file) {
-      error = EFBIG;
-      break;
-    }
-  }
-  std::fclose(stream);
-  if (error != 0) fail(shown_path(file) + ": kann nicht gelesen werden (" + reason_of(error) + ")");
-  return text;
 }
 
 // The file a path names once its symbolic links are followed (at most 40, as the system does).
@@ -287,92 +248,6 @@ fs::path link_target(fs::path file) {
     file = target.is_absolute() ? target : file.parent_path() / target;
   }
   fail(shown_path(file) + ": kann nicht geschrieben werden (" + reason_of(ELOOP) + ")");
-}
-
-#if !defined(_WIN32)
-// While it lives, a write beyond the process's file-size limit (ulimit -f) fails with EFBIG
-// instead of killing the process by SIGXFSZ, which would leave the temporary file behind.
-class FileSizeSignalIgnored {
- public:
-  FileSizeSignalIgnored() {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, &found_);
-  }
-  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &found_, nullptr); }
-  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
- private:
-  struct sigaction found_ = {};  // the action in force before, set back at the end
-};
-#endif
-
-// Writes `text` to a new temporary file beside `file`, flushes it to the disk and renames it
-// over `file`. Returns 0, or the errno of the step that failed, the temporary file removed.
-int replace_file(const fs::path& file, const std::string& text) {
-  const fs::path directory = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-#if defined(_WIN32)
-  const fs::path temporary = directory / (L"." + file.filename().wstring() + L"." +
-                                          std::to_wstring(GetCurrentProcessId()));
-  const int descriptor =
-      _wopen(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (descriptor < 0) return errno;
-  const auto remove_temporary = [&] { _wunlink(temporary.c_str()); };
-  int error = 0;
-  for (std::size_t done = 0; error == 0 && done < text.size();) {
-    const int wrote =
-        _write(descriptor, text.data() + done, static_cast<unsigned>(text.size() - done));
-    if (wrote < 0) error = errno;
-    if (wrote > 0) done += static_cast<std::size_t>(wrote);
-  }
-  if (error == 0 && _commit(descriptor) != 0) error = errno;
-  if (_close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0 && !MoveFileExW(temporary.c_str(), file.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = EACCES;
-  }
-  if (error != 0) remove_temporary();
-  return error;
-#else
-  std::string temporary = (directory / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return errno;
-  // The new file gets the old one's permissions, or those the user's umask gives a new file.
-  struct stat old_status {};
-  mode_t mode = 0;
-  if (stat(file.c_str(), &old_status) == 0) {
-    mode = old_status.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  int error = 0;
-  const FileSizeSignalIgnored file_size_signal_ignored;
-  for (std::size_t done = 0; error == 0 && done < text.size();) {
-    const ssize_t wrote = write(descriptor, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno != EINTR) error = errno;
-    if (wrote > 0) done += static_cast<std::size_t>(wrote);
-  }
-  if (error == 0 && fchmod(descriptor, mode) != 0) error = errno;
-  if (error == 0 && fsync(descriptor) != 0) error = errno;
-  if (close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return error;
-  }
-  // The rename itself reaches the disk with the directory. The file is complete either way, so
-  // a failure here is not reported.
-  const int directory_descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (directory_descriptor >= 0) {
-    fsync(directory_descriptor);
-    close(directory_descriptor);
-  }
-  return 0;
-#endif
 }
 
 constexpr std::string_view new_file_heading =
@@ -398,13 +273,9 @@ calculator::Deck deck_of(const Settings& settings) {
   return deck;
 }
 
-fs::path settings_path(const char* xdg_config_home, const char* home) {
-  const fs::path relative = fs::path("spulenlauf") / "spulenlauf.conf";
-  if (xdg_config_home != nullptr && fs::path(xdg_config_home).is_absolute()) {
-    return fs::path(xdg_config_home) / relative;
-  }
-  if (home != nullptr && *home != '\0') return fs::path(home) / ".config" / relative;
-  fail("weder XDG_CONFIG_HOME noch HOME ist gesetzt: die Einstellungsdatei hat keinen Ort");
+fs::path settings_file_in(const platform::SettingsFolder& place) {
+  if (!place.folder) fail(place.unplaced + ": die Einstellungsdatei hat keinen Ort");
+  return *place.folder / "spulenlauf" / "spulenlauf.conf";
 }
 
 Settings parse_settings(std::string_view text, std::string_view file_name) {
@@ -451,16 +322,17 @@ void save_settings(const fs::path& file, const Settings& changes) {
       updated_settings_text(file_text(target).value_or(""), changes, shown_path(target));
   const fs::path directory = target.parent_path();
   if (!directory.empty()) {
-    std::error_code error;
-    fs::create_directories(directory, error);
-    if (error) {
+    try {
+      platform::create_folders(directory);
+    } catch (const platform::FileError& error) {
       fail(shown_path(directory) + ": Verzeichnis kann nicht angelegt werden (" +
-           reason_of(error.value()) + ")");
+           reason_of(error.error) + ")");
     }
   }
-  const int error = replace_file(target, text);
-  if (error != 0) {
-    fail(shown_path(target) + ": kann nicht geschrieben werden (" + reason_of(error) +
+  try {
+    platform::replace_file(target, text);
+  } catch (const platform::FileError& error) {
+    fail(shown_path(target) + ": kann nicht geschrieben werden (" + reason_of(error.error) +
          "); die Datei ist unverändert");
   }
 }

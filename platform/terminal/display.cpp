@@ -14,8 +14,17 @@ RendererOptions renderer_options_from_environment() {
   return options;
 }
 
+namespace {
+
+RendererOptions for_session(RendererOptions options, const TerminalSession& session) {
+  options.line_feed_returns = session.line_feed_returns();
+  return options;
+}
+
+}  // namespace
+
 TerminalDisplay::TerminalDisplay(TerminalSession& session, RendererOptions options)
-    : session_(session), model_(80, 25), renderer_(options, session.size()) {
+    : session_(session), model_(80, 25), renderer_(for_session(options, session), session.size()) {
   assert(session.has_terminal());
   session_.set_hand_back(TerminalRenderer::restore_sequence(options.cursor_shapes));
   session_.set_repaint_handler([this](bool continued) { repaint(continued); });

@@ -263,14 +263,17 @@ Keystroke modified(PcKey key, int modifiers) {
 
 // The outcome of decoding the bytes at the front of the buffer.
 struct Step {
-  enum Kind { key, nothing, unfinished } kind;
-  std::size_t used = 0;  // bytes taken (key, nothing)
+  // overlong: a sequence longer than any key's; its bytes so far are taken, and the rest of it
+  // (parameters, intermediates and the final byte) is skipped as it comes, never held back.
+  enum Kind { key, nothing, unfinished, overlong } kind;
+  std::size_t used = 0;  // bytes taken (key, nothing, overlong)
   Keystroke keystroke{};
 };
 
 Step give(Keystroke k, std::size_t used) { return {Step::key, used, k}; }
 Step swallow(std::size_t used) { return {Step::nothing, used, {}}; }
 Step wait() { return {Step::unfinished, 0, {}}; }
+Step too_long(std::size_t used) { return {Step::overlong, used, {}}; }
 
 constexpr std::size_t longest_sequence = 32;  // bytes of parameters a key sequence may carry
 
@@ -355,13 +358,15 @@ Step decode_sequence(const std::uint8_t* p, std::size_t n, bool wait_over) {
   const std::size_t parameters_start = i;
   while (i < n && is_parameter(p[i])) ++i;
   const std::size_t parameters_end = i;
-  if (i > longest_sequence) return swallow(i);  // no key is this long: garbage
+  if (i > longest_sequence) return too_long(i);  // no key is this long: garbage
   // rxvt ends a Shift key with '$' where the others put '~' (CSI 2 $ is Shift+Ins).
   bool rxvt_shift = false;
   if (!ss3 && leader == 0 && i < n && p[i] == '$' && parameters_end > parameters_start) {
     rxvt_shift = true;
   } else {
-    while (i < n && is_intermediate(p[i])) ++i;
+    while (i < n && is_intermediate(p[i])) {
+      if (++i > longest_sequence) return too_long(i);
+    }
   }
   if (i >= n) {
     if (!wait_over) return wait();
@@ -476,21 +481,37 @@ void KeyDecoder::feed(const std::uint8_t* bytes, std::size_t count, Milliseconds
 }
 
 void KeyDecoder::tick(Milliseconds now, std::vector<Keystroke>& keys) {
-  if (!pending_.empty() && now - last_arrival_ >= escape_wait_) decode(true, keys);
+  if ((!pending_.empty() || skipping_) && now - last_arrival_ >= escape_wait_) {
+    decode(true, keys);
+    skipping_ = false;  // an overlong sequence cut off: what comes later starts anew
+  }
 }
 
 std::optional<Milliseconds> KeyDecoder::deadline() const {
-  if (pending_.empty()) return std::nullopt;
+  if (pending_.empty() && !skipping_) return std::nullopt;
   return last_arrival_ + escape_wait_;
 }
 
 void KeyDecoder::decode(bool wait_over, std::vector<Keystroke>& keys) {
   std::size_t pos = 0;
   while (pos < pending_.size()) {
+    if (skipping_) {
+      // The rest of an overlong sequence: up to its final byte, or up to a byte that breaks it
+      // off and starts anew.
+      const std::uint8_t b = pending_[pos];
+      if (is_parameter(b) || is_intermediate(b)) {
+        ++pos;
+        continue;
+      }
+      skipping_ = false;
+      if (is_final(b)) ++pos;
+      continue;
+    }
     const Step step = decode_one(pending_.data() + pos, pending_.size() - pos, wait_over);
     if (step.kind == Step::unfinished) break;
     assert(step.used > 0);
     if (step.kind == Step::key) keys.push_back(step.keystroke);
+    if (step.kind == Step::overlong) skipping_ = true;
     pos += step.used;
   }
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pos));

@@ -51,14 +51,22 @@ class KeyDecoder {
   std::optional<Milliseconds> deadline() const;
 
   // Forgets the bytes held back.
-  void reset() { pending_.clear(); }
+  void reset() {
+    pending_.clear();
+    skipping_ = false;
+  }
+
+  // How many bytes are held back: at most the longest sequence the decoder waits for, however
+  // the bytes come.
+  std::size_t held() const { return pending_.size(); }
 
  private:
   void decode(bool wait_over, std::vector<Keystroke>& keys);
 
   Milliseconds escape_wait_;           // see the constructor
   std::vector<std::uint8_t> pending_;  // bytes of an unfinished sequence or character
-  Milliseconds last_arrival_ = 0;      // when the last byte came
+  bool skipping_ = false;          // the rest of a sequence longer than any key's is being dropped
+  Milliseconds last_arrival_ = 0;  // when the last byte came
 };
 
 }  // namespace platform

@@ -25,13 +25,14 @@ constexpr std::string_view wrap_on        = "\x1b[?7h";      //   and on again a
 constexpr std::string_view cursor_off     = "\x1b[?25l";     // the cursor hidden
 constexpr std::string_view cursor_on      = "\x1b[?25h";     //   and shown
 constexpr std::string_view full_region    = "\x1b[r";       // scrolling region: all rows
-constexpr char             position_final = 'H';             // CSI row ; column H
+constexpr char             position_final = 'H';             // CSI row ; column H, CSI row H
 constexpr char             column_final   = 'G';             // CSI column G
 constexpr std::string_view home_and_erase = "\x1b[H\x1b[2J"; // cursor home, screen erased
 constexpr char             sgr_final      = 'm';             // CSI parameters m: the pen
 constexpr std::string_view pen_reset      = "\x1b[0m";       //   the terminal's own pen
 constexpr std::string_view shape_final    = " q";            // CSI Ps SP q: the cursor shape
 constexpr char             line_feed      = '\n';            // pushes a row into the scrollback
+constexpr char             carriage_return = '\r';           // column 1 of the cursor's row
 constexpr char             bell_byte      = '\a';            // the bell
 constexpr std::string_view new_line       = "\r\n";          // after the end placement
 // clang-format on
@@ -59,6 +60,15 @@ constexpr int bells_per_frame = 4;
 
 // The longest gap of unchanged cells that a move on the same row may write again instead.
 constexpr int longest_rewritten_gap = 8;
+
+// Synchronized output costs its 16 bytes only on frames at least twenty times as long: a
+// smaller frame (a typed character, a few short runs) is one write of a few dozen bytes, which a
+// terminal shows as good as at once anyway.
+constexpr std::size_t smallest_synchronized_frame = 20 * (sync_begin.size() + sync_end.size());
+
+// In the no-colour tier the terminal's own pen is that of light grey on black: after the screen
+// has been erased or pushed away in that pen, every cell shows as a blank of this attribute.
+constexpr std::uint8_t own_pen_attribute = 0x07;
 
 // The 256-colour palette's entries from 16 on, as xterm defines them: a 6 x 6 x 6 colour cube
 // (entries 16-231) and a ramp of 24 greys (232-255). The first 16 entries are the user's theme.
@@ -170,12 +180,14 @@ void append_colour(std::string& out, ColourTier tier, int colour, int base) {
   }
 }
 
-// CSI row ; column H.
+// CSI row ; column H, or CSI row H for column 1.
 void append_position(std::string& out, int row, int column) {
   out += csi;
   append_number(out, row);
-  out += ';';
-  append_number(out, column);
+  if (column != 1) {
+    out += ';';
+    append_number(out, column);
+  }
   out += position_final;
 }
 
@@ -322,14 +334,25 @@ void TerminalRenderer::write_cell(std::string& out, const Cell& cell, int row, i
   const std::size_t i = static_cast<std::size_t>((row - 1) * shown_columns_ + (column - 1));
   shown_[i] = cell;
   known_[i] = true;
-  // With line wrap off the cursor stops on the terminal's last column instead of passing it.
-  if (column < size_.columns) {
-    cursor_row_ = row;
-    cursor_column_ = column + 1;
-  } else {
-    cursor_row_ = -1;
-    cursor_column_ = -1;
-  }
+  // With line wrap off the cursor stops on the terminal's last column instead of passing it;
+  // where exactly is left unknown, the row is sure.
+  cursor_row_ = row;
+  cursor_column_ = column < size_.columns ? column + 1 : -1;
+}
+
+// Whether the terminal shows `a` as it would show `b`: the same glyph in the same pen.
+bool TerminalRenderer::looks_alike(const Cell& a, const Cell& b) const {
+  return (a == b) || (cp437_utf8(a.character) == cp437_utf8(b.character) &&
+                      pen_of(a.attribute) == pen_of(b.attribute));
+}
+
+// The whole screen has just been made blank in the terminal's own pen: in the no-colour tier
+// that is what a blank of the model shows, so such cells need not be written; in the colour
+// tiers no cell of the model shows the terminal's own colours.
+void TerminalRenderer::screen_blanked() {
+  const bool blank_known = options_.colours == ColourTier::none;
+  std::fill(shown_.begin(), shown_.end(), Cell{' ', own_pen_attribute});
+  std::fill(known_.begin(), known_.end(), blank_known);
 }
 
 // What writing the cells of `row` from the terminal's cursor up to `column` again would cost,
@@ -348,23 +371,32 @@ std::optional<std::size_t> TerminalRenderer::rewrite_cost(const ScreenModel& mod
   return cost;
 }
 
-// Moves the terminal's cursor to (row, column). On the same row a short gap of cells that are
-// already right is written again when that costs no more than the move; another column of the
-// same row is reached with CSI G; another row always with an absolute CSI H, so that a glyph the
-// terminal draws wider than one cell spoils at most the rest of its own row.
+// Moves the terminal's cursor to (row, column), always to an absolute column, so that a glyph
+// the terminal draws wider than one cell spoils at most the rest of its own row. On the same row
+// a short gap of cells that are already right is written again when that costs no more than the
+// move; column 1 is reached with CR, another column with CSI G. Column 1 of the next row is
+// reached with CR LF (LF alone where the terminal's output processing adds the CR), any other
+// place with CSI H.
 void TerminalRenderer::move_to(std::string& out, const ScreenModel& model, int row, int column) {
   if (cursor_row_ == row && cursor_column_ == column) return;
   std::string move;
   if (cursor_row_ == row) {
-    append_column(move, column);
+    if (column == 1) {
+      move += carriage_return;
+    } else {
+      append_column(move, column);
+    }
     const int gap = column - cursor_column_;
-    if (gap > 0 && gap <= longest_rewritten_gap) {
+    if (cursor_column_ >= 1 && gap > 0 && gap <= longest_rewritten_gap) {
       const std::optional<std::size_t> cost = rewrite_cost(model, row, column);
       if (cost && *cost <= move.size()) {
         for (int c = cursor_column_; c < column; ++c) write_cell(out, model.at(row, c), row, c);
         return;
       }
     }
+  } else if (cursor_row_ >= 1 && row == cursor_row_ + 1 && column == 1) {
+    if (!options_.line_feed_returns) move += carriage_return;
+    move += line_feed;
   } else {
     append_position(move, row, column);
   }
@@ -390,18 +422,18 @@ void TerminalRenderer::fit_to(const ScreenModel& model) {
   }
 }
 
-// The first frame takes the terminal over: the cursor hidden, the pen and the scrolling region
-// reset, line wrap off, then one line feed per row at the bottom, which moves the earlier content
-// into the scrollback. After a change of size the screen is erased instead.
+// The first frame takes the terminal over: the pen and the scrolling region reset, line wrap
+// off, then one line feed per row at the bottom, which moves the earlier content into the
+// scrollback. Whether the terminal shows its cursor is not known then: the frame's end shows or
+// hides it as the model wants. After a change of size the screen is erased instead.
 void TerminalRenderer::begin(std::string& body) {
   if (!started_) {
-    body += cursor_off;
     body += pen_reset;
     body += full_region;
     body += wrap_off;
     append_position(body, size_.rows, 1);
     body.append(static_cast<std::size_t>(size_.rows), line_feed);
-    cursor_shown_ = false;
+    cursor_shown_.reset();
     cursor_row_ = size_.rows;
     cursor_column_ = 1;
     started_ = true;
@@ -415,6 +447,7 @@ void TerminalRenderer::begin(std::string& body) {
   }
   pen_ = Pen{};
   erase_pending_ = false;
+  screen_blanked();
 }
 
 // Whether the model's cursor is shown, and lies in the part of the model the terminal shows.
@@ -433,7 +466,7 @@ void TerminalRenderer::paint_changes(std::string& body, const ScreenModel& model
     for (int column = 1; column <= visible_columns; ++column) {
       const std::size_t i = static_cast<std::size_t>((row - 1) * model.columns + (column - 1));
       const Cell& cell = model.cells[i];
-      if (known_[i] && shown_[i] == cell) continue;
+      if (known_[i] && looks_alike(shown_[i], cell)) continue;
       move_to(body, model, row, column);
       write_cell(body, cell, row, column);
     }
@@ -449,7 +482,7 @@ void TerminalRenderer::place_cursor(std::string& body, const ScreenModel& model)
     shape_ = shape;
   }
   move_to(body, model, model.cursor_row, std::min(model.cursor_column, model.columns));
-  if (!cursor_shown_) {
+  if (cursor_shown_ != true) {
     body += cursor_on;
     cursor_shown_ = true;
   }
@@ -460,7 +493,7 @@ std::string TerminalRenderer::frame(const ScreenModel& model) {
   std::string body;
   begin(body);
   const bool cursor = cursor_wanted(model);
-  if (cursor_shown_ && !cursor) {
+  if (cursor_shown_ != false && !cursor) {
     body += cursor_off;
     cursor_shown_ = false;
   }
@@ -468,7 +501,7 @@ std::string TerminalRenderer::frame(const ScreenModel& model) {
   if (cursor) place_cursor(body, model);
   body.append(static_cast<std::size_t>(std::clamp(model.bells, 0, bells_per_frame)), bell_byte);
 
-  if (body.empty()) return body;
+  if (body.size() < smallest_synchronized_frame) return body;
   std::string framed;
   framed.reserve(sync_begin.size() + body.size() + sync_end.size());
   framed += sync_begin;

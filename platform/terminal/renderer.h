@@ -5,12 +5,15 @@
 // must catch up; the renderer remembers what it has sent and writes only the difference.
 //
 // Every escape sequence the renderer sends (CSI is ESC '[', "Ps" a decimal number):
-//   CSI ? 2026 h / l     synchronized output on / off: one frame appears at once
+//   CSI ? 2026 h / l     synchronized output on / off: a frame appears at once (frames of
+//                        320 bytes and more, for which its 16 bytes are at most a twentieth)
 //   CSI ? 7 l / h        line wrap off while running / on again at the end
 //   CSI ? 25 l / h       cursor hidden / shown
 //   CSI r                scrolling region back to the whole screen (first frame only)
-//   CSI Ps ; Ps H        cursor to row;column; every row of cells starts with one
+//   CSI Ps ; Ps H        cursor to row;column (CSI Ps H for column 1), to another row
 //   CSI Ps G             cursor to a column of the current row, between runs of changed cells
+//   CR, CR LF            cursor to column 1 of the current row, of the next row (LF alone where
+//                        the terminal's output processing adds the CR)
 //   CSI H CSI 2 J        cursor home, screen erased (after a change of the terminal's size)
 //   CSI ... m            colours and blink (SGR), only as far as they change from cell to cell
 //   CSI Ps SP q          cursor shape: 3 underline (normal), 1 block (insert), 0 the terminal's
@@ -19,6 +22,8 @@
 //                        scrollback with one line feed per terminal row
 //   BEL                  the bell
 //   CR LF                after the cursor's place at the end, unless it is column 1
+// Every cursor move goes to an absolute column, so that a glyph the terminal draws wider than one
+// cell spoils at most the rest of its own row.
 // Cells are never sent as control bytes: each code page 437 byte goes out as its UTF-8 glyph. The
 // alternate screen is never used and the palette is never reprogrammed.
 #pragma once
@@ -59,6 +64,7 @@ bool terminal_shows_screen(const char* term);
 struct RendererOptions {
   ColourTier colours = ColourTier::ansi_16;  // how colours are written
   bool cursor_shapes = true;                 // the cursor-shape sequence may be sent
+  bool line_feed_returns = false;            // the terminal's output processing makes LF a CR LF
 };
 
 struct TerminalSize {
@@ -96,9 +102,10 @@ class TerminalRenderer {
  public:
   TerminalRenderer(RendererOptions options, TerminalSize size);
 
-  // The bytes that make the terminal show `model`, wrapped in synchronized output; empty when
-  // nothing changed. The first frame (and the first after `restart`) pushes the terminal's earlier
-  // content into its scrollback, turns line wrap off, hides the cursor and paints every cell.
+  // The bytes that make the terminal show `model`, wrapped in synchronized output when they are
+  // many; empty when nothing changed. The first frame (and the first after `restart`) pushes the
+  // terminal's earlier content into its scrollback, turns line wrap off and paints every cell
+  // (in the no-colour tier every cell that is not a blank).
   // Only the part of the model that fits the terminal is drawn: rows beyond the terminal's last
   // row and columns beyond its last column are left out.
   std::string frame(const ScreenModel& model);
@@ -152,21 +159,23 @@ class TerminalRenderer {
   void fit_to(const ScreenModel& model);
   void begin(std::string& body);
   bool cursor_wanted(const ScreenModel& model) const;
+  bool looks_alike(const Cell& a, const Cell& b) const;
+  void screen_blanked();
   void paint_changes(std::string& body, const ScreenModel& model);
   void place_cursor(std::string& body, const ScreenModel& model);
 
   RendererOptions options_;
   TerminalSize size_;
-  bool started_ = false;        // a frame has been sent since the start or the last restart
-  bool erase_pending_ = false;  // the next frame erases the screen first (after a resize)
-  std::vector<Cell> shown_;     // what the terminal shows, model-sized
-  std::vector<bool> known_;     // whether the cell in shown_ is what the terminal shows
-  int shown_columns_ = 0;       // the model width shown_ was laid out for
-  std::optional<Pen> pen_;      // the terminal's current pen; nothing while not known
-  int cursor_row_ = -1;         // where the terminal's cursor stands (1-based), -1 unknown
-  int cursor_column_ = -1;      // its column, -1 unknown
-  bool cursor_shown_ = true;    // the terminal shows its cursor
-  int shape_ = 0;               // the cursor-shape parameter in force (0: the default)
+  bool started_ = false;              // a frame has been sent since the start or the last restart
+  bool erase_pending_ = false;        // the next frame erases the screen first (after a resize)
+  std::vector<Cell> shown_;           // what the terminal shows, model-sized
+  std::vector<bool> known_;           // whether the cell in shown_ is what the terminal shows
+  int shown_columns_ = 0;             // the model width shown_ was laid out for
+  std::optional<Pen> pen_;            // the terminal's current pen; nothing while not known
+  int cursor_row_ = -1;               // where the terminal's cursor stands (1-based), -1 unknown
+  int cursor_column_ = -1;            // its column, -1 unknown
+  std::optional<bool> cursor_shown_;  // the terminal shows its cursor; nothing while not known
+  int shape_ = 0;                     // the cursor-shape parameter in force (0: the default)
 };
 
 }  // namespace platform

@@ -277,8 +277,10 @@ void install_handler(std::size_t i) {
       action.sa_handler = on_stop_signal;
       break;
     case Catch::resume:
+      // Not restarted: a read of the terminal that was stopped in the background (SIGTTIN) and
+      // whose byte another reader took would otherwise go on waiting for the next key, and the
+      // repaint with it. Every read and poll of the run repeats or returns on EINTR.
       action.sa_handler = on_continue_signal;
-      action.sa_flags = SA_RESTART;
       break;
     case Catch::resize:
       action.sa_handler = on_resize_signal;
@@ -453,6 +455,12 @@ void TerminalSession::start(int input_fd, int output_fd, bool shows_screen) {
 }
 
 int TerminalSession::event_fd() const { return active_session == this ? state.pipe_read : -1; }
+
+bool TerminalSession::line_feed_returns() const {
+  termios modes;
+  if (output_fd_ < 0 || ::tcgetattr(output_fd_, &modes) != 0) return false;
+  return (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+}
 
 TerminalSize TerminalSession::size() const {
   TerminalSize size;

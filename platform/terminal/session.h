@@ -94,6 +94,10 @@ class TerminalSession {
   // The terminal's size now; 25 x 80 when it cannot be told.
   TerminalSize size() const;
 
+  // Whether the terminal drawn on turns each LF written into CR LF (its output processing, which
+  // the session leaves as found).
+  bool line_feed_returns() const;
+
   // Writes all of `bytes` to the terminal in one go as far as the system allows; a terminal that
   // has gone drops them.
   void write(std::string_view bytes) const;

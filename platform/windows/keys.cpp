@@ -291,14 +291,14 @@ std::optional<Keystroke> translate_key_event(const ConsoleKeyEvent& event) {
   }
   const bool alt = (event.control_state & (left_alt | right_alt)) != 0;
   const bool ctrl = (event.control_state & (left_ctrl | right_ctrl)) != 0;
-  const bool shift = (event.control_state & console_keys::shift) != 0;
+  const bool shifted = (event.control_state & console_keys::shift) != 0;
   const bool grey = (event.control_state & enhanced) != 0;
   if (alt && ctrl && event.character >= 0x20) {
     // AltGr, or Ctrl+Alt where the layout types a character with them: that character (or
     // nothing, when code page 437 lacks it).
     return typed(event.character, static_cast<std::uint8_t>(event.scan));
   }
-  const Held held = alt ? Held::alt : ctrl ? Held::ctrl : shift ? Held::shift : Held::nothing;
+  const Held held = alt ? Held::alt : ctrl ? Held::ctrl : shifted ? Held::shift : Held::nothing;
   if (event.scan > 0xFF) return none;
   const auto make = static_cast<std::uint8_t>(event.scan);
 

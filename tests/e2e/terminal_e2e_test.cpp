@@ -391,6 +391,52 @@ TEST_F(TerminalEndToEnd, stop_and_continue_hands_back_and_repaints) {
   EXPECT_EQ(file_text(work() + "/end"), file_text(work() + "/before"));
 }
 
+// Stopped from outside (kill -STOP, which the program cannot see) and continued in the
+// background, the program meets a key typed to the shell: reading it from the background stops
+// it again (SIGTTIN), inside its read of the terminal, whose byte the shell then takes. Brought
+// back with fg, it must draw its whole page at once, not wait in that read for the next key with
+// the shell's lines on its screen.
+TEST_F(TerminalEndToEnd, stopped_in_the_background_and_brought_back_repaints_at_once) {
+  start_program();
+  ASSERT_NO_FATAL_FAILURE(enter_reading("100"));
+  ASSERT_TRUE(pane().wait_for_row(22, prompt)) << pane().dump();
+  const int pid = program_process();
+  ASSERT_GT(pid, 0) << "the program's process was not found";
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  EXPECT_EQ(wait_for_end(), 128 + SIGSTOP);
+  forget_end();
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  auto stopped = [&] {
+    return test_support::file_text("/proc/" + std::to_string(pid) + "/stat").find(") T ") !=
+           std::string::npos;
+  };
+  // A space typed to the shell's line, until the program has tried to read one and stopped.
+  bool stopped_by_reading = false;
+  for (int attempt = 0; attempt < 20 && !stopped_by_reading; ++attempt) {
+    pane().text(" ");
+    stopped_by_reading = pane().wait_until(stopped, std::chrono::milliseconds(250));
+  }
+  ASSERT_TRUE(stopped_by_reading) << "the program never read in the background\n" << pane().dump();
+
+  pane().text("fg");
+  pane().key("Enter");
+  const std::vector<std::string> page = page_for_100();
+  const bool repainted = pane().wait_until([&] {
+    const std::vector<std::string> shown = pane().rows();
+    for (std::size_t r = 0; r < 25; ++r) {
+      if (shown[r] != padded(page[r])) return false;
+    }
+    return pane().cursor() == PaneCursor{22, prompt_end_column};
+  });
+  EXPECT_TRUE(repainted) << pane().dump();
+  // The run's script went on when the program stopped: its end shows as the shell's prompt.
+  pane().text("0");
+  ASSERT_TRUE(pane().wait_for_row(22, prompt + "0")) << pane().dump();
+  pane().key("Enter");
+  EXPECT_TRUE(pane().wait_until([&] { return pane().row(23).rfind(shell_prompt, 0) == 0; }))
+      << pane().dump();
+}
+
 // Readings piped in, standard output the terminal: the program switches the Ctrl+C checking off
 // there, and a SIGCONT from outside (kill -CONT) must leave every mode as it is, the checking
 // included, so that a Ctrl+C typed afterwards still cannot end the program by a signal.

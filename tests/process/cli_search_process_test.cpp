@@ -444,9 +444,9 @@ TEST(CommandLineSearches, place_of_the_settings_file) {
   test_support::write_file(home.path() / ".config" / "spulenlauf" / "spulenlauf.conf",
                            "ratio = 1.2\n");
   const std::vector<std::string> reading = {"-c", "750", "100"};
-  // Below HOME the file is named as a person types it.
   const std::string l750_at_ratio_1_2 =
-      "eigenes Gerät: K = 1.2 (aus ~/.config/spulenlauf/spulenlauf.conf), Tempo pal\n"
+      "eigenes Gerät: K = 1.2 (aus " +
+      (home.path() / ".config" / "spulenlauf" / "spulenlauf.conf").string() + "), Tempo pal\n" +
       "Zählwerkstand: 100\n          Laufzeit      Restzeit\nL-750     10.7 min     184.3 min\n";
   const std::string l750_at_100 =
       "Zählwerkstand: 100\n          Laufzeit      Restzeit\nL-750      9.8 min     185.2 min\n";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -294,10 +295,38 @@ TEST(TerminalKeys, unknown_sequences_are_swallowed_whole) {
       {"unknown CSI u", "\x1b[97;5ux", {x_key}},
       {"sequence with an intermediate", "\x1b[1 qx", {x_key}},
       {"sequence broken off by a control byte", "\x1b[1\rx", {{0x0D, 0x1C}, x_key}},
-      {"endless parameters", "\x1b[" + std::string(40, '1') + "x", {x_key}},
+      {"endless parameters", "\x1b[" + std::string(40, '1') + "Ax", {x_key}},
+      {"endless intermediates", "\x1b[1" + std::string(40, ' ') + "qx", {x_key}},
+      {"endless parameters broken off", "\x1b[" + std::string(40, ';') + "\rx",
+       {{0x0D, 0x1C}, x_key}},
   };
   // clang-format on
   check(std::begin(cases), std::end(cases));
+}
+
+// A sequence longer than any key's is dropped to its end the same way whether it comes in one
+// read or byte by byte (as over a slow line), and the decoder holds back no more than a key's
+// length of it meanwhile.
+TEST(TerminalKeys, overlong_sequences_byte_by_byte) {
+  const std::string inputs[] = {
+      "\x1b[" + std::string(40, '1') + "Ax",
+      "\x1b[1" + std::string(1000, ' ') + "qx",
+      "\x1b[?" + std::string(100, ';') + "$yx",
+  };
+  for (const std::string& bytes : inputs) {
+    SCOPED_TRACE(printable(bytes.substr(0, 8)));
+    KeyDecoder decoder;
+    std::vector<Keystroke> keys;
+    std::size_t most_held = 0;
+    for (const char ch : bytes) {
+      const auto b = static_cast<std::uint8_t>(ch);
+      decoder.feed(&b, 1, 0, keys);
+      most_held = std::max(most_held, decoder.held());
+    }
+    decoder.tick(1000, keys);
+    EXPECT_EQ(describe(keys), describe({x_key}));
+    EXPECT_LE(most_held, 40u);
+  }
 }
 
 // --- Timing: the Esc wait ------------------------------------------------------------------------

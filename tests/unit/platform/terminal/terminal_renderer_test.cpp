@@ -276,11 +276,22 @@ ScreenModel result_page(int seed) {
   return m;
 }
 
-RendererOptions options(ColourTier tier, bool shapes = true) {
+RendererOptions options(ColourTier tier, bool shapes = true, bool line_feed_returns = false) {
   RendererOptions o;
   o.colours = tier;
   o.cursor_shapes = shapes;
+  o.line_feed_returns = line_feed_returns;
   return o;
+}
+
+// The bytes as they reach the terminal through output processing that turns LF into CR LF.
+std::string with_returns(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
 }
 
 int count(std::string_view haystack, std::string_view needle) {
@@ -386,23 +397,30 @@ TEST(TerminalRenderer, first_frame_pushes_earlier_text_into_the_scrollback) {
   EXPECT_FALSE(e.alternate_screen_seen);
 }
 
+// In every tier, and with or without the terminal's output processing adding CR to each LF.
 TEST(TerminalRenderer, later_frames_keep_the_screen_equal_to_the_model) {
-  for (const ColourTier tier : all_tiers) {
-    SCOPED_TRACE(tier_name(tier));
-    Emulator e(25, 80);
-    TerminalRenderer r(options(tier), {25, 80});
-    ScreenModel m = result_page(1);
-    e.feed(r.frame(m));
-    const std::size_t pushed_after_start = e.pushed.size();
-    for (int seed = 2; seed < 6; ++seed) {
-      m = result_page(seed);
-      m.at(25, 80) = Cell{0xDB, 0x9E};  // the bottom-right cell must not scroll the screen
-      m.at(20, seed) = Cell{0x01, static_cast<std::uint8_t>(0x10 * seed + 0x0F)};
-      e.feed(r.frame(m));
+  for (const bool returns : {false, true}) {
+    for (const ColourTier tier : all_tiers) {
+      SCOPED_TRACE(std::string(tier_name(tier)) + (returns ? ", LF returns" : ""));
+      Emulator e(25, 80);
+      TerminalRenderer r(options(tier, true, returns), {25, 80});
+      auto send = [&](const std::string& bytes) { e.feed(returns ? with_returns(bytes) : bytes); };
+      ScreenModel m = result_page(1);
+      send(r.frame(m));
       expect_shows(e, m, tier, 25, 80);
+      const std::size_t pushed_after_start = e.pushed.size();
+      for (int seed = 2; seed < 6; ++seed) {
+        m = result_page(seed);
+        m.at(25, 80) = Cell{0xDB, 0x9E};  // the bottom-right cell must not scroll the screen
+        m.at(20, seed) = Cell{0x01, static_cast<std::uint8_t>(0x10 * seed + 0x0F)};
+        m.at(21, 80) = Cell{'x', 0x07};  // the next row's first cell follows the last column's
+        m.at(22, 1) = Cell{static_cast<std::uint8_t>('0' + seed), 0x07};
+        send(r.frame(m));
+        expect_shows(e, m, tier, 25, 80);
+      }
+      EXPECT_EQ(e.pushed.size(), pushed_after_start);
+      EXPECT_EQ(r.frame(m), "");
     }
-    EXPECT_EQ(e.pushed.size(), pushed_after_start);
-    EXPECT_EQ(r.frame(m), "");
   }
 }
 
@@ -587,24 +605,62 @@ TEST(TerminalRenderer, nothing_changed_sends_nothing) {
 }
 
 TEST(TerminalRenderer, first_frame_layout) {
-  TerminalRenderer r(options(ColourTier::ansi_16), {30, 90});
-  const std::string bytes = r.frame(blank_model());
-  const std::string start =
-      "\x1b[?2026h\x1b[?25l\x1b[0m\x1b[r\x1b[?7l\x1b[30;1H" + std::string(30, '\n');
-  EXPECT_EQ(bytes.substr(0, start.size()), start);
-  EXPECT_EQ(bytes.substr(bytes.size() - 8), "\x1b[?2026l");
-  // Every row of the model starts with an absolute position.
-  for (int row = 1; row <= 25; ++row) {
-    SCOPED_TRACE(row);
-    EXPECT_EQ(count(bytes, "\x1b[" + std::to_string(row) + ";1H"), 1);
+  struct Case {
+    bool returns;          // the terminal's output processing adds CR to LF
+    std::string next_row;  // the move from one row's end to the next row's start
+  };
+  const Case cases[] = {{false, "\r\n"}, {true, "\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.returns ? "LF returns" : "LF only");
+    TerminalRenderer r(options(ColourTier::ansi_16, true, c.returns), {30, 90});
+    const std::string bytes = r.frame(blank_model());
+    const std::string start = "\x1b[?2026h\x1b[0m\x1b[r\x1b[?7l\x1b[30H" + std::string(30, '\n');
+    ASSERT_EQ(bytes.substr(0, start.size()), start);
+    EXPECT_EQ(bytes.substr(bytes.size() - 8), "\x1b[?2026l");
+    // Row 1 is reached with a position, each further row of the model from the end of the one
+    // before; rows below the model are left alone.
+    const std::string rows = bytes.substr(start.size());
+    EXPECT_EQ(rows.find("\x1b[1H"), std::string("\x1b[?25l").size());  // the cursor hidden first
+    EXPECT_EQ(count(rows, c.next_row), 24);
+    EXPECT_EQ(count(rows, "H"), 1);
   }
-  EXPECT_EQ(count(bytes, "\x1b[26;1H"), 0);  // rows below the model are left alone
+}
+
+// A terminal erased or pushed away shows blanks in its own pen: in the no-colour tier those are
+// the model's blanks, which then cost nothing; in the colour tiers every cell is painted.
+TEST(TerminalRenderer, blanks_after_the_push_and_the_erase) {
+  for (const ColourTier tier : all_tiers) {
+    SCOPED_TRACE(tier_name(tier));
+    Emulator e(25, 80);
+    e.feed("\x1b[5;5Hshell text");
+    TerminalRenderer r(options(tier), {25, 80});
+    ScreenModel m = result_page(1);
+    m.at(20, 1) = Cell{0x00, 0x07};  // shows as a blank too
+    m.at(20, 2) = Cell{' ', 0x00};
+    const std::string start = r.frame(m);
+    e.feed(start);
+    expect_shows(e, m, tier, 25, 80);
+    // The same after a resize, which erases the screen.
+    e.resize(25, 80);
+    r.resize({25, 80});
+    const std::string erased = r.frame(m);
+    e.feed(erased);
+    expect_shows(e, m, tier, 25, 80);
+    if (tier == ColourTier::none) {  // the blanks inside the text rows alone
+      EXPECT_LT(count(start, " "), 100);
+      EXPECT_LT(count(erased, " "), 100);
+    } else {
+      EXPECT_GT(count(start, " "), 1500);
+      EXPECT_GT(count(erased, " "), 1500);
+    }
+  }
 }
 
 TEST(TerminalRenderer, cells_never_go_out_as_control_bytes) {
+  Emulator e(25, 80);
   TerminalRenderer r(options(ColourTier::ansi_16), {25, 80});
   ScreenModel m = blank_model();
-  r.frame(m);
+  e.feed(r.frame(m));
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       m.at(row, column) = Cell{static_cast<std::uint8_t>((row * 80 + column) % 0x20), 0x07};
@@ -612,10 +668,20 @@ TEST(TerminalRenderer, cells_never_go_out_as_control_bytes) {
   }
   m.at(1, 1) = Cell{0x7F, 0x07};
   const std::string bytes = r.frame(m);
-  for (const char b : bytes) {
-    const auto u = static_cast<unsigned char>(b);
+  // The only control bytes are the renderer's own moves: CR LF from each row's end to the next.
+  int moves = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto u = static_cast<unsigned char>(bytes[i]);
+    if (u == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      ++moves;
+      ++i;
+      continue;
+    }
     EXPECT_TRUE(u >= 0x20 || u == 0x1B) << "control byte 0x" << std::hex << int{u};
   }
+  EXPECT_EQ(moves, 24);
+  e.feed(bytes);
+  expect_shows(e, m, ColourTier::ansi_16, 25, 80);
 }
 
 TEST(TerminalRenderer, colours_are_sent_only_when_they_change) {
@@ -641,13 +707,14 @@ TEST(TerminalRenderer, colours_are_sent_only_when_they_change) {
     for (int column = 1; column <= 80; ++column) m.at(3, column) = Cell{'b', 0x9E};
     const std::string bytes = r.frame(m);
     // The reset before the scrollback push, row 1 in 0x07, rows 2 and 3 with one pen change
-    // each, then back to 0x07 for row 4 (in the no-colour tier 0x07 is the terminal's own pen).
+    // each, then back to 0x07 for row 4 (in the no-colour tier 0x07 is the terminal's own pen,
+    // and the blank rows from row 4 on show already after the push).
     if (!c.pen_07.empty()) {
       EXPECT_EQ(count(bytes, c.pen_07), 1);
     }
     EXPECT_EQ(count(bytes, c.pen_70), 1);
     EXPECT_EQ(count(bytes, c.pen_9e), 1);
-    EXPECT_EQ(count(bytes, "m"), c.tier == ColourTier::none ? 4 : 5);
+    EXPECT_EQ(count(bytes, "m"), c.tier == ColourTier::none ? 3 : 5);
   }
 }
 
@@ -686,9 +753,7 @@ TEST(TerminalRenderer, byte_budgets) {
   std::printf("bytes: start %zu, one typed character %zu, next result page %zu\n", start.size(),
               typed.size(), page.size());
   EXPECT_LE(start.size(), 2300u);
-  // clang-format off
-  EXPECT_EQ(typed, "\x1b[?2026h" "1" "\x1b[?2026l");
-  // clang-format on
+  EXPECT_EQ(typed, "1");  // the glyph alone: the cursor moves on with it
   EXPECT_LE(page.size(), 400u);
   // In true colour the SGR caching keeps the start within a few hundred bytes more.
   TerminalRenderer rt(options(ColourTier::true_colour), {25, 80});

@@ -220,13 +220,54 @@ TEST(TerminalSession, sigint_from_outside_is_ctrl_break) {
   EXPECT_FALSE(keyboard.key_waiting());
 }
 
+// The renderer moves to the next row with LF alone only where the terminal's output processing
+// adds the CR; elsewhere every LF that reaches the terminal comes after a CR of its own, so that
+// no row starts in the column where the row above ended.
+TEST(TerminalSession, line_feeds_follow_the_output_processing) {
+  struct Case {
+    const char* name;
+    tcflag_t set, clear;  // output flags changed on the terminal before the session starts
+    bool returns;
+  };
+  const Case cases[] = {
+      {"LF becomes CR LF", OPOST | ONLCR, 0, true},
+      {"no CR added", OPOST, ONLCR, false},
+      {"no output processing", ONLCR, OPOST, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    termios modes = pty.modes();
+    modes.c_oflag = (modes.c_oflag | c.set) & ~c.clear;
+    ASSERT_EQ(::tcsetattr(pty.slave, TCSANOW, &modes), 0);
+    TerminalSession session(pty.slave, pty.slave);
+    EXPECT_EQ(session.line_feed_returns(), c.returns);
+    TerminalDisplay display(session, sixteen_colours());
+    const Cell rows[] = {{'a', 0x07}, {'b', 0x07}};
+    display.write_cells(2, 80, &rows[0], 1);
+    display.write_cells(3, 1, &rows[1], 1);
+    display.flush();
+    const std::string out = pty.drain();
+    // After the line feeds that push the earlier content away (column 1 all along).
+    const std::size_t push = out.find("\x1b[25H");
+    ASSERT_NE(push, std::string::npos);
+    const std::size_t start = out.find("\x1b[", push + 1);
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(out.find("a\r\nb", start), std::string::npos) << "row 3 reached from row 2's end";
+    for (std::size_t i = out.find('\n', start); i != std::string::npos; i = out.find('\n', i + 1)) {
+      EXPECT_EQ(out[i - 1], '\r') << "a bare LF at " << i;
+    }
+    session.restore();
+  }
+}
+
 TEST(TerminalSession, resize_repaints_at_the_new_size) {
   Pty pty;
   TerminalSession session(pty.slave, pty.slave);
   TerminalDisplay display(session, sixteen_colours());
   draw_something(display);
   const std::string first = pty.drain();
-  EXPECT_NE(first.find("\x1b[25;1H"), std::string::npos);
+  EXPECT_NE(first.find("\x1b[25H"), std::string::npos);
   winsize size{};
   size.ws_row = 20;
   size.ws_col = 60;
@@ -234,9 +275,12 @@ TEST(TerminalSession, resize_repaints_at_the_new_size) {
   ::raise(SIGWINCH);  // the pseudo-terminal is not ours, so nobody else sends it
   display.flush();
   const std::string repaint = pty.drain();
-  EXPECT_NE(repaint.find("\x1b[H\x1b[2J"), std::string::npos);
-  EXPECT_NE(repaint.find("\x1b[20;1H"), std::string::npos);
-  EXPECT_EQ(repaint.find("\x1b[21;1H"), std::string::npos);  // nothing below the terminal
+  const std::size_t erase = repaint.find("\x1b[H\x1b[2J");
+  ASSERT_NE(erase, std::string::npos);
+  // Rows 2 to 20 are each reached from the end of the row above, and nothing below the terminal.
+  const std::string rows = repaint.substr(erase);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 19);
+  EXPECT_EQ(rows.find("\x1b[21"), std::string::npos);
   EXPECT_EQ(session.size(), (platform::TerminalSize{20, 60}));
 }
 
@@ -564,7 +608,7 @@ TEST(TerminalSession, stop_hands_back_and_continuing_takes_the_terminal_again) {
   const std::string out = output_until_exit(pty, child, status);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string push = "\x1b[r\x1b[?7l\x1b[25;1H";
+  const std::string push = "\x1b[r\x1b[?7l\x1b[25H";
   const std::size_t first_frame = out.find(push);
   const std::size_t hand_back = out.find(TerminalRenderer::restore_sequence(true));
   ASSERT_NE(first_frame, std::string::npos);
