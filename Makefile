@@ -44,9 +44,11 @@ sanitize: packages
 bench: build
 	for b in build/default/bench/*_bench; do "$$b"; done
 
+# Every fuzzer for 10 minutes (FUZZ_SECONDS), its corpus kept in build/fuzz/corpus (.ci/fuzz).
+fuzz: export FUZZ_SECONDS := $(or $(FUZZ_SECONDS),600)
+fuzz: export FUZZ_CORPUS_DIR := $(or $(FUZZ_CORPUS_DIR),$(CURDIR)/build/fuzz/corpus)
 fuzz:
-	@test -f build/fuzz/build.ninja || cmake --preset fuzz
-	cmake --build --preset fuzz
+	.ci/fuzz
 
 install: program
 	DESTDIR="$(DESTDIR)" cmake --install build/program --prefix "$(PREFIX)"

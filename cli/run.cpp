@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "calculator/tape_model.h"
+#include "calculator/tape_search.h"
 #include "cli/line_reader.h"
 #include "cli/printable.h"
 #include "cli/reading.h"
@@ -198,17 +199,23 @@ bool write_table(const Request& request, Run& run) {
       make_table_writer(request.output, columns, std::move(subtitle), run.tail());
   run.say_own_recorder(request.output);
   writer->begin(run.out());
+  // Every cassette ends long before the counter's reach (with any ratio a recorder can have), so
+  // a table that runs to the end of its cassettes stops there at the latest, as past every end.
+  const float last_reading = calculator::last_whole_reading(run.deck());
   std::vector<std::optional<float>> cells(columns.size());
   for (std::size_t index = 0;; ++index) {
     const std::optional<std::string> text = grid.reading(index);
     if (!text) break;
-    const std::optional<Computed> computed = run.compute(std::nullopt, *text, columns);
-    if (!computed) break;  // beyond the model: no later line can be computed either
     bool any = false;
-    for (std::size_t i = 0; i < computed->cassettes.size(); ++i) {
-      const CassetteFigures& cell = computed->cassettes[i];
-      cells[i] = cell.past_end() ? std::nullopt : std::optional<float>(cell.minutes_run);
-      any = any || cells[i].has_value();
+    const std::optional<float> value = grid.open_ended() ? parse_reading(*text) : std::nullopt;
+    if (!value || *value <= last_reading) {
+      const std::optional<Computed> computed = run.compute(std::nullopt, *text, columns);
+      if (!computed) break;  // beyond the model: no later line can be computed either
+      for (std::size_t i = 0; i < computed->cassettes.size(); ++i) {
+        const CassetteFigures& cell = computed->cassettes[i];
+        cells[i] = cell.past_end() ? std::nullopt : std::optional<float>(cell.minutes_run);
+        any = any || cells[i].has_value();
+      }
     }
     if (!any && grid.open_ended()) {
       // The default end lies below the first line: refused as a range the wrong way round is,

@@ -10,7 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/printable.h"
 #include "cli/reading.h"
+#include "cli/texts.h"
+#include "console/line_editor.h"
 #include "console/number_output.h"
 #include "console/runtime_error.h"
 #include "platform/files.h"
@@ -59,38 +62,17 @@ std::string reason_of(int error) {
   fail(std::string(file_name) + ", Zeile " + std::to_string(line) + ": " + std::string(what));
 }
 
-// A piece of the file for a message: valid UTF-8 as it is, every control character and every
-// byte that is no part of valid UTF-8 as "?", at most 40 characters.
-std::string quoted(std::string_view text) {
-  constexpr std::size_t most = 40;
-  std::string result = "„";
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < text.size() && characters < most; ++characters) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80                   ? 1
-                               : lead >= 0xC2 && lead < 0xE0 ? 2
-                               : lead >= 0xE0 && lead < 0xF0 ? 3
-                               : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                             : 0;
-    bool valid = length != 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (!valid || lead < 0x20 || lead == 0x7F) {
-      result += '?';
-      ++i;
-    } else {
-      result.append(text.substr(i, length));
-      i += length;
-    }
-    if (characters + 1 == most && i < text.size()) result += "…";
-  }
-  return result + "“";
-}
+// A piece of the file for a message, quoted as an argument is (cli/printable): a control
+// character or a byte that is no part of UTF-8 as \xNN, at most 40 characters.
+std::string quoted(std::string_view text) { return quoted_input(text); }
 
 // --- Lines ---------------------------------------------------------------------------------
 
 constexpr std::string_view blanks = " \t";
+
+// The most bytes of a line, its line end not counted: as many as an input line holds. A file of
+// settings has short lines, and so every line a save keeps is short too.
+constexpr std::size_t longest_line = console::max_line_length;
 
 std::string_view trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(blanks);
@@ -100,16 +82,26 @@ std::string_view trimmed(std::string_view text) {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// The file's lines, each without its line end (LF or CR LF); a last line without an end
-// counts, and a byte order mark at the start is dropped.
-std::vector<std::string_view> lines_of(std::string_view text) {
+// One line of the file: its text without the line end, and the line end it had.
+struct FileLine {
+  std::string_view text;
+  std::string_view end;  // "\n" or "\r\n" (a last line without LF: as if it had one)
+};
+
+// The file's lines; a last line without an end counts, and a byte order mark at the start is
+// dropped. A save writes each line it keeps with its own line end, so that a line whose text ends
+// in a CR keeps it.
+std::vector<FileLine> lines_of(std::string_view text) {
   if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-  std::vector<std::string_view> lines;
+  std::vector<FileLine> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    FileLine line{text.substr(0, end), "\n"};
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.text.ends_with('\r')) {
+      line.text.remove_suffix(1);
+      line.end = "\r\n";
+    }
     lines.push_back(line);
   }
   return lines;
@@ -135,7 +127,7 @@ struct Entry {
 
 // The settings lines of a file: all lines checked, the values left as text.
 struct Parsed {
-  std::vector<std::string_view> lines;
+  std::vector<FileLine> lines;
   std::array<std::optional<Entry>, static_cast<std::size_t>(Key::count)> entries;
   Settings settings;
 };
@@ -145,7 +137,12 @@ Parsed parse(std::string_view text, std::string_view file_name) {
   parsed.lines = lines_of(text);
   for (std::size_t i = 0; i < parsed.lines.size(); ++i) {
     const std::size_t number = i + 1;
-    const std::string_view line = trimmed(parsed.lines[i]);
+    if (parsed.lines[i].text.size() > longest_line) {
+      fail_line(file_name, number,
+                std::string(texts::too_long) + " (mehr als " + std::to_string(longest_line) + " " +
+                    std::string(texts::characters) + ")");
+    }
+    const std::string_view line = trimmed(parsed.lines[i].text);
     if (line.empty() || line.front() == '#') continue;
     const std::size_t equals = line.find('=');
     const std::string_view key_text =
@@ -234,7 +231,7 @@ std::optional<std::string> file_text(const fs::path& file) {
   try {
     return platform::read_file(file, largest_file);
   } catch (const platform::FileError& error) {
-    fail(shown_path(file) + ": kann nicht gelesen werden (" + reason_of(error.error) + ")");
+    fail(message_path(file) + ": kann nicht gelesen werden (" + reason_of(error.error) + ")");
   }
 }
 
@@ -247,7 +244,7 @@ fs::path link_target(fs::path file) {
     if (error) return file;  // then writing the file reports what is wrong
     file = target.is_absolute() ? target : file.parent_path() / target;
   }
-  fail(shown_path(file) + ": kann nicht geschrieben werden (" + reason_of(ELOOP) + ")");
+  fail(message_path(file) + ": kann nicht geschrieben werden (" + reason_of(ELOOP) + ")");
 }
 
 constexpr std::string_view new_file_heading =
@@ -261,6 +258,8 @@ std::string shown_path(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
+
+std::string message_path(const fs::path& path) { return printable(shown_path(path)); }
 
 Settings overlay(const Settings& base, const Settings& over) {
   return Settings{over.ratio ? over.ratio : base.ratio, over.speed ? over.speed : base.speed};
@@ -285,7 +284,7 @@ Settings parse_settings(std::string_view text, std::string_view file_name) {
 Settings read_settings(const fs::path& file) {
   const std::optional<std::string> text = file_text(file);
   if (!text) return Settings{};
-  return parse_settings(*text, shown_path(file));
+  return parse_settings(*text, message_path(file));
 }
 
 std::string updated_settings_text(std::string_view old_text, const Settings& changes,
@@ -300,18 +299,21 @@ std::string updated_settings_text(std::string_view old_text, const Settings& cha
 
   std::string text = parsed.lines.empty() ? std::string(new_file_heading) : std::string();
   for (std::size_t i = 0; i < parsed.lines.size(); ++i) {
-    std::string line(parsed.lines[i]);
+    std::string line(parsed.lines[i].text);
     for (const KeyName& key_name : key_names) {
       const std::optional<Entry>& entry = parsed.entries[static_cast<std::size_t>(key_name.key)];
       if (entry && entry->line == i + 1 && values[static_cast<std::size_t>(key_name.key)]) {
         line = setting_line(key_name);
       }
     }
-    text += line + "\n";
+    text += line;
+    text += parsed.lines[i].end;
   }
+  // New lines end as the file's last line does.
+  const std::string_view end = parsed.lines.empty() ? "\n" : parsed.lines.back().end;
   for (const KeyName& key_name : key_names) {
     const auto k = static_cast<std::size_t>(key_name.key);
-    if (values[k] && !parsed.entries[k]) text += setting_line(key_name) + "\n";
+    if (values[k] && !parsed.entries[k]) text += setting_line(key_name) + std::string(end);
   }
   return text;
 }
@@ -319,20 +321,20 @@ std::string updated_settings_text(std::string_view old_text, const Settings& cha
 void save_settings(const fs::path& file, const Settings& changes) {
   const fs::path target = link_target(file);
   const std::string text =
-      updated_settings_text(file_text(target).value_or(""), changes, shown_path(target));
+      updated_settings_text(file_text(target).value_or(""), changes, message_path(target));
   const fs::path directory = target.parent_path();
   if (!directory.empty()) {
     try {
       platform::create_folders(directory);
     } catch (const platform::FileError& error) {
-      fail(shown_path(directory) + ": Verzeichnis kann nicht angelegt werden (" +
+      fail(message_path(directory) + ": Verzeichnis kann nicht angelegt werden (" +
            reason_of(error.error) + ")");
     }
   }
   try {
     platform::replace_file(target, text);
   } catch (const platform::FileError& error) {
-    fail(shown_path(target) + ": kann nicht geschrieben werden (" + reason_of(error.error) +
+    fail(message_path(target) + ": kann nicht geschrieben werden (" + reason_of(error.error) +
          "); die Datei ist unverändert");
   }
 }

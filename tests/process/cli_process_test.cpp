@@ -139,9 +139,18 @@ const Case cases[] = {
      {"--table", "--from", "29700", "--step", "100", "--format", "json"}, "", 2, "",
      "spulenlauf: „--from 29700“ liegt hinter dem Bandende aller Kassetten der Tabelle (mit "
      "„--to“ zeigt sie trotzdem Zeilen)\n"},
-    {"table from beyond the model", {"--table", "--from", "29800"}, "", 1,
-     "Zählwerkstand   L-125   L-250   L-370   L-500   L-750   L-830   L-960\n",
-     "spulenlauf: Zählwerkstand „29800“: Überlauf\n"},
+    // Beyond the counter's reach, too, every cassette is past its end: refused alike, rather
+    // than a header alone and an overflow.
+    {"table from beyond the model", {"--table", "--from", "29800"}, "", 2, "",
+     "spulenlauf: „--from 29800“ liegt hinter dem Bandende aller Kassetten der Tabelle (mit "
+     "„--to“ zeigt sie trotzdem Zeilen)\n"},
+    {"table from far beyond the model", {"--table", "--from", "30000", "-c", "750"}, "", 2, "",
+     "spulenlauf: „--from 30000“ liegt hinter dem Bandende aller Kassetten der Tabelle (mit "
+     "„--to“ zeigt sie trotzdem Zeilen)\n"},
+    {"table from beyond the model with a slow counter",
+     {"--table", "--from", "3277", "--ratio", "10", "--format", "csv"}, "", 2, "",
+     "spulenlauf: „--from 3277“ liegt hinter dem Bandende aller Kassetten der Tabelle (mit "
+     "„--to“ zeigt sie trotzdem Zeilen)\n"},
     // Readings that fail: reported on standard error, the others still computed, status 1.
     {"not a number", {"abc"}, "", 1, "", "spulenlauf: Zählwerkstand „abc“: keine Zahl\n"},
     {"two points", {"1.2.3"}, "", 1, "", "spulenlauf: Zählwerkstand „1.2.3“: keine Zahl\n"},

@@ -486,6 +486,28 @@ TEST(CommandLineSearches, place_of_the_settings_file) {
   EXPECT_EQ(unsaved.output.find("Gespeichert"), std::string::npos) << unsaved.output;
 }
 
+// A path in an error line is printable as an argument is: an ESC in XDG_CONFIG_HOME reaches the
+// terminal as \x1B, whether the file is read (a malformed line) or saved (no such folder).
+TEST(CommandLineSearches, paths_in_error_lines_are_printable) {
+  const test_support::TemporaryDirectory home;
+  const fs::path config = home.path() / "a\x1B[2Jb";
+  const std::string shown = home.path().string() + "/a\\x1B[2Jb";
+  test_support::write_file(config / "spulenlauf" / "spulenlauf.conf", "speed = schnell\n");
+  const ProcessResult read = run_with({"100"}, {{"XDG_CONFIG_HOME", config.string()}});
+  EXPECT_EQ(read.exit_code, 2);
+  EXPECT_EQ(read.errors,
+            "spulenlauf: " + shown +
+                "/spulenlauf/spulenlauf.conf, Zeile 1: „schnell“ ist keine "
+                "Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder 5 bis 100 mm/s)\n");
+  test_support::write_file(home.path() / "c\x07" "d", "kein Verzeichnis\n");
+  const ProcessResult saved = run_with({"--calibrate", "600=69.4", "-c", "750", "--save"},
+                                       {{"XDG_CONFIG_HOME", (home.path() / "c\x07" "d").string()}});
+  EXPECT_EQ(saved.exit_code, 1);
+  EXPECT_EQ(saved.errors.rfind("spulenlauf: " + home.path().string() + "/c\\x07d/spulenlauf", 0),
+            0u)
+      << saved.errors;
+}
+
 // Standard output and standard error into one pipe (2>&1): the error line of a cassette that
 // cannot answer stands between the figures of the cassettes asked for before and after it.
 TEST(CommandLineSearches, error_lines_keep_the_order_of_the_cassettes) {

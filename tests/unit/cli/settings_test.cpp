@@ -43,6 +43,7 @@ TEST(SettingsParse, lines_values_and_comments) {
       {"\t ratio \t=\t 0.9  \n", 0.9f, std::nullopt},
       {"speed = BETA1\nratio = 1.2E0\n", 1.2f, 40.0f},
       {"ratio = &H2\n", 2.0f, std::nullopt},  // the program's own number syntax
+      {"# " + std::string(253, 'x') + "\r\nratio = 1.1", 1.1f, std::nullopt},  // 255 bytes
       // The ends of what a recorder can have.
       {"ratio = 0.1\nspeed = 5\n", 0.1f, 5.0f},
       {"ratio = 10\nspeed = 100\n", 10.0f, 100.0f},
@@ -72,7 +73,7 @@ TEST(SettingsParse, malformed_lines_name_file_and_line) {
       {"= 1.1", "f.conf, Zeile 1: „= 1.1“" + form},
       {"rate = 1.1", "f.conf, Zeile 1: unbekannte Einstellung „rate“" + known},
       {"Ratio = 1.1", "f.conf, Zeile 1: unbekannte Einstellung „Ratio“" + known},
-      {"gr\xFC\xDF\x65 = 1", "f.conf, Zeile 1: unbekannte Einstellung „gr??e“" + known},
+      {"gr\xFC\xDF\x65 = 1", "f.conf, Zeile 1: unbekannte Einstellung „gr\\xFC\\xDFe“" + known},
       {"ratio = 1.1\nratio = 1.2\n", "f.conf, Zeile 2: „ratio“ steht schon in Zeile 1"},
       {"speed = pal\r\nratio = 0\r\n", "f.conf, Zeile 2: „0“" + no_ratio},
       {"ratio = -1.1", "f.conf, Zeile 1: „-1.1“" + no_ratio},
@@ -87,10 +88,17 @@ TEST(SettingsParse, malformed_lines_name_file_and_line) {
       {"speed = 1e-30", "f.conf, Zeile 1: „1e-30“" + no_speed},
       {"speed = 4.99", "f.conf, Zeile 1: „4.99“" + no_speed},
       {"speed = 100,5", "f.conf, Zeile 1: „100,5“" + no_speed},
-      {std::string("ratio = 1\0002", 11), "f.conf, Zeile 1: „1?2“" + no_ratio},
+      {std::string("ratio = 1\0002", 11), "f.conf, Zeile 1: „1\\x002“" + no_ratio},
+      // A C1 control (U+0084) is no printable character either, as on the command line.
+      {"speed = a\xC2\x84"
+       "b",
+       "f.conf, Zeile 1: „a\\xC2\\x84b“" + no_speed},
       {"speed = beta4", "f.conf, Zeile 1: „beta4“" + no_speed},
       {"speed = 0", "f.conf, Zeile 1: „0“" + no_speed},
       {"speed = 1E38", "f.conf, Zeile 1: „1E38“" + no_speed},  // 60 x 1E38 is beyond binary32
+      // A line has at most 255 bytes, its line end not counted, comments too.
+      {"ratio = 1.1\r\n# " + std::string(254, 'x') + "\r\n",
+       "f.conf, Zeile 2: zu lang (mehr als 255 Zeichen)"},
       {"speed = " + std::string(50, '9'),
        "f.conf, Zeile 1: „" + std::string(40, '9') + "…“" + no_speed},
   };

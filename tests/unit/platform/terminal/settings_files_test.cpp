@@ -123,7 +123,11 @@ TEST_F(SettingsFiles, saving_keeps_the_other_lines) {
       {"# mein Rekorder\nratio=1.0\n\nspeed = beta3",
        {1.25f, 40.0f},
        "# mein Rekorder\nratio = 1.25\n\nspeed = beta1\n"},
-      {"ratio = 1.1\r\n# Ende\r\n", {std::nullopt, 25.0f}, "ratio = 1.1\n# Ende\nspeed = 25\n"},
+      // Every line keeps its own line end, and a new one ends as the last one does.
+      {"ratio = 1.1\r\n# Ende\r\n",
+       {std::nullopt, 25.0f},
+       "ratio = 1.1\r\n# Ende\r\nspeed = 25\r\n"},
+      {"# x\r\r\nratio = 1.1\n# y\r", {1.2f, std::nullopt}, "# x\r\r\nratio = 1.2\n# y\r\n"},
       {"ratio = 1.1\n", {}, "ratio = 1.1\n"},
   };
   const fs::path file = directory / "spulenlauf.conf";
@@ -168,7 +172,9 @@ TEST_F(SettingsFiles, file_beyond_a_mebibyte_is_an_error) {
   const fs::path file = directory / "spulenlauf.conf";
   for (const std::size_t size : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1}) {
     SCOPED_TRACE(size);
-    write_text(file, "#" + std::string(size - 2, ' ') + "\n");
+    std::string text;  // comments of 64 bytes, and blank lines to fill up
+    while (text.size() + 64 <= size) text += "#" + std::string(62, ' ') + "\n";
+    write_text(file, text + std::string(size - text.size(), '\n'));
     if (size == std::size_t{1} << 20) {
       EXPECT_EQ(cli::read_settings(file), Settings{});
     } else {
