@@ -155,12 +155,6 @@ std::string description_json() {
     json += separator + cli::json_string(row.label);
     separator = ", ";
   }
-  json += "],\n \"speeds\": [";
-  separator = "";
-  for (const calculator::TapeSpeed& speed : calculator::tape_speeds) {
-    json += separator + cli::json_string(speed.name);
-    separator = ", ";
-  }
   return json + "]}\n";
 }
 
