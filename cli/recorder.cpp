@@ -1,74 +1,139 @@
 #include "cli/recorder.h"
 
+#include <cassert>
+
+#include "calculator/tape_model.h"
 #include "cli/number_text.h"
+#include "cli/printable.h"
+#include "cli/texts.h"
 
 namespace cli {
 
 namespace {
 
-// The table's speed of that name, blanks around it and the letters' case aside.
-const calculator::TapeSpeed* tape_speed_named(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return nullptr;
-  std::string name(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return calculator::tape_speed_named(name);
+constexpr float built_in_ratio = calculator::reading_factor;
+
+// The sources' words, in the CSV and JSON fields and in --settings.
+struct SourceWords {
+  std::string_view field;   // the value of a source field
+  std::string_view report;  // behind a value of --settings
+};
+constexpr SourceWords source_words[] = {
+    {"eingebaut", "eingebaut"},                          // built_in
+    {"Einstellungsdatei", "aus der Einstellungsdatei"},  // settings_file
+    {"Option", "Option"},                                // option
+};
+
+const SourceWords& words_of(SettingSource source) {
+  return source_words[static_cast<std::size_t>(source)];
 }
 
-// The speed with that figure and name: its length per minute computed here, once.
-Speed speed_of(float mm_per_second, std::string_view name) {
-  return Speed{mm_per_second, calculator::length_per_minute_at(mm_per_second), name};
+// clang-format off
+constexpr Field fields_of_recorder[] = {
+    {"K des Geräts", "deck_ratio", ValueKind::number},
+    {"Quelle von K", "deck_ratio_source", ValueKind::word},
+    {"Tempo des Geräts", "deck_speed", ValueKind::word},
+    {"Quelle des Tempos", "deck_speed_source", ValueKind::word},
+};
+// clang-format on
+
+// "pal", "19.05 mm/s".
+std::string speed_words(const Speed& speed) {
+  return speed.name.empty() ? speed_text(speed) + " mm/s" : speed_text(speed);
+}
+
+// Behind a value of the line: where it comes from, if not built in.
+std::string source_words_for_line(SettingSource source, const SettingsFileState& file) {
+  switch (source) {
+    case SettingSource::built_in:
+      break;
+    case SettingSource::settings_file:
+      return "aus " + printable(*file.path);
+    case SettingSource::option:
+      return "Option";
+  }
+  return {};
 }
 
 }  // namespace
 
-Speed speed_at(float mm_per_second) {
-  // A figure that is a speed of the table is that speed, and carries its name.
-  for (const calculator::TapeSpeed& speed : calculator::tape_speeds) {
-    if (speed.mm_per_second == mm_per_second) return speed_of(mm_per_second, speed.name);
+RecorderInEffect recorder_in_effect(const Settings& from_file, const Settings& options,
+                                    SettingsFileState file) {
+  const auto source = [](const auto& option, const auto& in_file) {
+    return option    ? SettingSource::option
+           : in_file ? SettingSource::settings_file
+                     : SettingSource::built_in;
+  };
+  const Settings in_effect = overlay(from_file, options);
+  return RecorderInEffect{in_effect.ratio.value_or(built_in_ratio),
+                          source(options.ratio, from_file.ratio),
+                          in_effect.speed.value_or(default_speed()),
+                          source(options.speed, from_file.speed), std::move(file)};
+}
+
+bool is_own_recorder(const RecorderInEffect& recorder) {
+  return recorder.ratio != built_in_ratio || is_own_speed(recorder);
+}
+
+bool is_own_speed(const RecorderInEffect& recorder) { return recorder.speed != default_speed(); }
+
+std::string recorder_line(const RecorderInEffect& recorder, bool speed_only) {
+  const SettingsFileState& file = recorder.file;
+  // A built-in value is named without its source; the source of the others stands behind
+  // them, once behind both when they share it.
+  const auto with_source = [&](std::string value, SettingSource source) {
+    if (source == SettingSource::built_in) return value;
+    return value + " (" + source_words_for_line(source, file) + ")";
+  };
+  const std::string ratio = "K = " + number_text(recorder.ratio);
+  const std::string speed = "Tempo " + speed_words(recorder.speed);
+  std::string line = "eigenes Gerät: ";
+  if (speed_only) return line + with_source(speed, recorder.speed_source);
+  if (recorder.ratio_source == recorder.speed_source) {
+    return line + with_source(ratio + ", " + speed, recorder.ratio_source);
   }
-  return speed_of(mm_per_second, {});
+  return line + with_source(ratio, recorder.ratio_source) + ", " +
+         with_source(speed, recorder.speed_source);
 }
 
-const Speed& default_speed() {
-  static const Speed speed = speed_at(calculator::tape_speeds.front().mm_per_second);
-  return speed;
+std::span<const Field> recorder_fields() { return fields_of_recorder; }
+
+std::vector<Value> recorder_values(const RecorderInEffect& recorder) {
+  return {Value::of_number(recorder.ratio), Value::of_word(words_of(recorder.ratio_source).field),
+          Value::of_word(speed_text(recorder.speed)),
+          Value::of_word(words_of(recorder.speed_source).field)};
 }
 
-std::optional<Speed> parse_speed(std::string_view text) {
-  if (const calculator::TapeSpeed* speed = tape_speed_named(text)) {
-    return speed_of(speed->mm_per_second, speed->name);
+std::string settings_report(const RecorderInEffect& recorder, const OutputOptions& options) {
+  constexpr Field file_field{"Einstellungsdatei", "settings_file", ValueKind::word};
+  constexpr Field exists_field{"vorhanden", "exists", ValueKind::flag};
+  const SettingsFileState& file = recorder.file;
+  const Field head[] = {file_field, exists_field};
+  const Value head_values[] = {Value::of_word(file.path.value_or("")), Value::of_flag(file.exists)};
+  const std::vector<Value> values = recorder_values(recorder);
+  switch (options.format) {
+    case Format::csv:
+      return csv_header(head, recorder_fields(), options.csv) +
+             csv_record(head, head_values, recorder_fields(), values, options.csv);
+    case Format::json:
+      return "{" + json_members(head, head_values) + ", " +
+             json_members(recorder_fields(), values) + "}\n";
+    case Format::text:
+    case Format::svg:
+      break;
   }
-  const std::optional<float> figure = number_value(text);
-  if (!figure || !calculator::speed_range.holds(*figure)) return std::nullopt;
-  return speed_at(*figure);
-}
-
-std::string speed_text(const Speed& speed) {
-  return speed.name.empty() ? number_text(speed.mm_per_second) : std::string(speed.name);
-}
-
-std::optional<float> parse_ratio(std::string_view text) {
-  const std::optional<float> ratio = number_value(text);
-  if (!ratio || !calculator::ratio_range.holds(*ratio)) return std::nullopt;
-  return ratio;
-}
-
-std::string range_text(const calculator::FigureRange& range) {
-  return number_text(range.lowest) + " bis " + number_text(range.highest);
-}
-
-Settings overlay(const Settings& base, const Settings& over) {
-  return Settings{over.ratio ? over.ratio : base.ratio, over.speed ? over.speed : base.speed};
-}
-
-calculator::Deck deck_of(const Settings& settings) {
-  calculator::Deck deck{};
-  if (settings.ratio) deck.ratio = *settings.ratio;
-  if (settings.speed) deck.length_per_minute = settings.speed->length_per_minute;
-  return deck;
+  std::string text = std::string(file_field.heading) + ": ";
+  if (file.path) {
+    text += printable(*file.path) + (file.exists ? " (vorhanden)" : " (nicht vorhanden)");
+  } else {
+    text += "keine (" + file.unplaced + ")";
+  }
+  text += "\n";
+  text += "K = " + number_text(recorder.ratio) + " (" +
+          std::string(words_of(recorder.ratio_source).report) + ")\n";
+  text += "Tempo = " + speed_words(recorder.speed) + " (" +
+          std::string(words_of(recorder.speed_source).report) + ")\n";
+  return text;
 }
 
 }  // namespace cli

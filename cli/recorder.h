@@ -1,63 +1,74 @@
-// One's own recorder on the command line: its ratio and its tape speed as the options and the
-// settings file give them, what a run takes from them (the Deck of the model), and how they are
-// written again.
+// The recorder in effect: the ratio K and the tape speed that a command-line run computes with,
+// each with where it comes from (built in, the settings file, an option), said aloud so that
+// figures that differ from the screen's never look like the screen's without saying why.
 //
-//   parse_speed("Beta2") -> Speed{20, 1200, "beta2"}    parse_speed("25") -> Speed{25, 1500, ""}
-//   speed_text(*parse_speed("20")) -> "beta2"           parse_ratio("1,1035") -> 1.1035f
-//   deck_of(Settings{1.2f, parse_speed("beta2")}) -> Deck{1.2f, 1200}
+// Text: a line above the answer, only when K or the speed is not the built-in one; each value
+// that is not built in is followed by its source, once for both when they share it:
+//   eigenes Gerät: K = 1.0606 (aus /home/a/.config/spulenlauf/spulenlauf.conf), Tempo pal
+//   eigenes Gerät: K = 1.0606, Tempo beta2 (aus /home/a/.config/spulenlauf/spulenlauf.conf)
+//   eigenes Gerät: K = 1.2 (Option), Tempo beta2 (aus /home/a/.config/spulenlauf/spulenlauf.conf)
+// CSV and JSON: four fields of every record, always present (recorder_fields):
+//   K des Geräts,Quelle von K,Tempo des Geräts,Quelle des Tempos   1.1,eingebaut,pal,eingebaut
+//   "deck_ratio": 1.1, "deck_ratio_source": "eingebaut", "deck_speed": "pal", ...
+// --settings: the settings file, whether it exists, and every value with its source
+// (settings_report).
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
-#include <string_view>
+#include <vector>
 
-#include "calculator/tape_model.h"
+#include "cli/fields.h"
+#include "cli/output_format.h"
+#include "cli/settings.h"
 
 namespace cli {
 
-// A tape speed, parsed once into what every use of it needs: its figure, the length of tape per
-// minute the model computes with, and its name when it is one of calculator::tape_speeds (also
-// when it was given as that speed's figure, "20" being beta2).
-struct Speed {
-  float mm_per_second = 0.0f;
-  float length_per_minute = 0.0f;  // calculator::length_per_minute_at(mm_per_second)
-  std::string_view name;           // the table's name, or empty for another speed
-
-  bool operator==(const Speed&) const = default;
+// Where a value in effect comes from.
+enum class SettingSource : std::uint8_t {
+  built_in,       // the model's own
+  settings_file,  // the settings file
+  option,         // --ratio or --speed
 };
 
-// The speed without a setting: the model's own, the first of calculator::tape_speeds (pal).
-const Speed& default_speed();
-
-// A tape speed: a name of calculator::tape_speeds in any case ("pal", "Beta2") or a number of
-// mm/s within calculator::speed_range ("18.73", "13,33"); std::nullopt otherwise ("1e-30").
-std::optional<Speed> parse_speed(std::string_view text);
-
-// The speed of `mm_per_second`, which lies within calculator::speed_range.
-Speed speed_at(float mm_per_second);
-
-// A speed as the messages and the settings file write it: its name, or its figure (number_text).
-std::string speed_text(const Speed& speed);
-
-// A ratio: one number within calculator::ratio_range ("1.1", "1,1035", "&H2"); std::nullopt
-// otherwise ("0.01", "1E-45", "0").
-std::optional<float> parse_ratio(std::string_view text);
-
-// A range as the messages name it: "0.1 bis 10".
-std::string range_text(const calculator::FigureRange& range);
-
-// What the settings file (or the options) set; nothing set means the model's own figure.
-struct Settings {
-  std::optional<float> ratio;  // turns per counter unit, within calculator::ratio_range
-  std::optional<Speed> speed;  // the tape speed
-
-  bool operator==(const Settings&) const = default;
+// The settings file as a run sees it.
+struct SettingsFileState {
+  std::optional<std::string> path;  // as the messages show it; none: no place for it
+  std::string unplaced;             // without a path: why
+  bool exists = false;              // the file is there (and was read)
 };
 
-// The settings of `over` where it sets them, else those of `base`: options over the file.
-Settings overlay(const Settings& base, const Settings& over);
+struct RecorderInEffect {
+  float ratio;  // turns per counter unit
+  SettingSource ratio_source;
+  Speed speed;
+  SettingSource speed_source;
+  SettingsFileState file;
+};
 
-// The deck the settings describe: Deck{} where nothing is set.
-calculator::Deck deck_of(const Settings& settings);
+// The values in effect: the options' over the file's over the built-in ones.
+RecorderInEffect recorder_in_effect(const Settings& from_file, const Settings& options,
+                                    SettingsFileState file);
+
+// Whether K or the speed is not the built-in one (whatever says so); the speed alone.
+bool is_own_recorder(const RecorderInEffect& recorder);
+bool is_own_speed(const RecorderInEffect& recorder);
+
+// The text's line above an answer, without its line end; `speed_only` for the calibration, which
+// finds K rather than using it: "eigenes Gerät: Tempo beta2 (Option)".
+std::string recorder_line(const RecorderInEffect& recorder, bool speed_only = false);
+
+// The fields of every CSV record and JSON object, and their values.
+std::span<const Field> recorder_fields();
+std::vector<Value> recorder_values(const RecorderInEffect& recorder);
+
+// --settings in a format: the file's path and whether it exists, then each value in effect with
+// its source.
+//   Einstellungsdatei: /home/a/.config/spulenlauf/spulenlauf.conf (vorhanden)
+//   K = 1.0606 (aus der Einstellungsdatei)
+//   Tempo = pal (eingebaut)
+std::string settings_report(const RecorderInEffect& recorder, const OutputOptions& options);
 
 }  // namespace cli

@@ -47,6 +47,7 @@ struct Request {
     span,       // --span: the minutes between two readings
     fits,       // --fits: whether a time fits behind a reading
     calibrate,  // --calibrate: the ratio of one's own recorder
+    settings,   // --settings: the settings file and the recorder in effect
   };
   Mode mode = Mode::readings;
   OutputOptions output;                // format and its details

@@ -6,7 +6,7 @@
 #include "cli/number_text.h"
 #include "cli/printable.h"
 #include "cli/ratio_stretch.h"
-#include "cli/recorder.h"
+#include "cli/recorder_values.h"
 #include "cli/table.h"
 #include "cli/texts.h"
 #include "console/runtime_error.h"
@@ -271,6 +271,7 @@ std::string calibration_chart(std::size_t row, std::span<const MeasuredPoint> po
   chart.subtitle = {"K = " + number_text(ratio_to_use(calibration)) +
                     " Umdrehungen je Zählwerkseinheit; die Kurve: " + std::string(texts::model) +
                     " mit K = " + number_text(calibration.ratio)};
+  if (context.own_recorder) chart.subtitle.push_back(*context.own_recorder);
   chart.x_axis = std::string(fields::reading.heading);
   chart.y_axis =
       std::string(fields::minutes_run.heading) + " (" + std::string(texts::minutes) + ")";

@@ -37,7 +37,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/recorder.h"
+#include "cli/recorder_values.h"
 #include "platform/files.h"
 
 namespace cli {

@@ -149,7 +149,13 @@ TEST(PageRun, saved_calibration_used_by_the_next_question) {
   test_support::TemporaryDirectory no_settings;
   const test_support::ProcessResult expected =
       program({"--format", "csv", "--ratio", ratio, "100", "-c", "750"}, no_settings.path());
-  EXPECT_EQ(answer.csv, expected.output);
+  // The same figures; the recorder's fields say where K comes from.
+  std::string from_file = expected.output;
+  for (std::size_t at = from_file.find(",Option,"); at != std::string::npos;
+       at = from_file.find(",Option,", at)) {
+    from_file.replace(at, 8, ",Einstellungsdatei,");
+  }
+  EXPECT_EQ(answer.csv, from_file);
   EXPECT_EQ(answer.note, "eigenes Gerät: K = " + ratio + ", Tempo pal");
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/recorder.h"
+#include "cli/recorder_values.h"
 #include "cli/run.h"
 
 namespace {
@@ -385,6 +385,12 @@ TEST(CommandLine, searches_speeds_and_ratio) {
          r.search.minutes = 90.0f;
          r.cassettes = {l750};
        })},
+      // The recorder in effect: no cassette needed, the options shown over the file.
+      {{"--settings"}, search(Mode::settings, nullptr)},
+      {{"--settings", "--speed", "beta2"},
+       search(Mode::settings, [](cli::Request& r) { r.settings.speed = cli::speed_at(20.0f); })},
+      {{"--settings", "100"}, usage(UsageFault::unexpected_argument, "100")},
+      {{"--settings", "--table"}, usage(UsageFault::options_conflict, "--table", "--settings")},
       // What does not go together.
       {{"--at", "90", "--left", "30", "-c", "750"},
        usage(UsageFault::options_conflict, "--left", "--at")},

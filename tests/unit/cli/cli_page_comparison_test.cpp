@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calculator/main_loop.h"
-#include "cli/recorder.h"
+#include "cli/recorder_values.h"
 #include "cli/run.h"
 #include "console/program.h"
 #include "tests/support/screen.h"

@@ -14,7 +14,7 @@
 #include "calculator/tape_model.h"
 #include "calculator/tape_search.h"
 #include "cli/number_text.h"
-#include "cli/recorder.h"
+#include "cli/recorder_values.h"
 
 namespace {
 
