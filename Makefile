@@ -6,11 +6,13 @@
 #   make test     the Debian packages of the tests (.ci/packages), then every test
 #   make install  installs the program; PREFIX (default /usr/local) and DESTDIR are honoured
 #   make package  the Debian package, in build/packages/
+#   make package-windows  the Windows packages, in build/windows/: a ZIP archive and an installer
+#                 (first the Debian packages it needs, MinGW-w64 and NSIS: .ci/packages windows)
 #   make web      the web page, in build/web/page/ (Emscripten, through emcmake)
 #   make update-po  after a change of the manual page: brings its translations (doc/po) up to
 #                 date, marking what is to be translated (doc/translations, po4a)
-.PHONY: all build program run test packages sanitize bench fuzz install package web clean \
-        update-po
+.PHONY: all build program run test packages sanitize bench fuzz install package package-windows \
+        web clean update-po
 
 PREFIX ?= /usr/local
 
@@ -42,15 +44,23 @@ sanitize: packages
 bench: build
 	for b in build/default/bench/*_bench; do "$$b"; done
 
+# Every fuzzer for 10 minutes (FUZZ_SECONDS), its corpus kept in build/fuzz/corpus (.ci/fuzz).
+fuzz: export FUZZ_SECONDS := $(or $(FUZZ_SECONDS),600)
+fuzz: export FUZZ_CORPUS_DIR := $(or $(FUZZ_CORPUS_DIR),$(CURDIR)/build/fuzz/corpus)
 fuzz:
-	@test -f build/fuzz/build.ninja || cmake --preset fuzz
-	cmake --build --preset fuzz
+	.ci/fuzz
 
 install: program
 	DESTDIR="$(DESTDIR)" cmake --install build/program --prefix "$(PREFIX)"
 
 package: program
 	cpack --preset deb
+
+package-windows:
+	.ci/packages windows
+	@test -f build/windows/build.ninja || cmake --preset windows
+	cmake --build --preset windows
+	cpack --preset windows
 
 clean:
 	rm -rf build

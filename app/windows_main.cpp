@@ -13,6 +13,9 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/standard_streams.h"
@@ -21,6 +24,7 @@
 #include "console/program.h"
 #include "platform/null_display.h"
 #include "platform/windows/api.h"
+#include "platform/windows/arguments.h"
 #include "platform/windows/console.h"
 #include "platform/windows/display.h"
 #include "platform/windows/keyboard.h"
@@ -49,9 +53,14 @@ int run_command_line_mode(const app::Command& command) {
     SetConsoleCtrlHandler(restore_code_page, TRUE);
     SetConsoleOutputCP(CP_UTF8);
   }
-  const int status = command.action == app::Action::print_figures
-                         ? app::run_on_standard_streams(command.request)
-                         : app::run_text_command(command, stdout, stderr);
+  int status = 0;
+  if (command.action == app::Action::print_figures) {
+    platform::WindowsConsole no_console(nullptr, nullptr);  // the console is not used
+    platform::WindowsSystem system(no_console);
+    status = app::run_on_standard_streams(command.request, system);
+  } else {
+    status = app::run_text_command(command, stdout, stderr);
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   if (found_output_code_page != 0) {
@@ -63,8 +72,12 @@ int run_command_line_mode(const app::Command& command) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const app::Command command = app::parse_command_line(argc, argv);
+// The wide entry (linked with -municode): the arguments as typed, in UTF-16, which the command
+// line reads as UTF-8 (platform/windows/arguments.h).
+int wmain(int argc, wchar_t** argv) {
+  const std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  const app::Command command = app::parse_command_line(views);
   if (command.action != app::Action::run_calculator) return run_command_line_mode(command);
 
   platform::WindowsConsole console;

@@ -243,9 +243,12 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
   if (context.saved_to) {
     layout.notes.push_back("Gespeichert in " + printable(*context.saved_to) + ".");
   } else {
-    std::string options = "--ratio " + ratio;
-    if (context.speed_option) options += " --speed " + speed_text(*context.speed_option);
-    layout.notes.push_back("Verwenden mit „" + options + "“ oder mit „--save“ speichern.");
+    std::string options = std::string(texts::options::ratio) + " " + ratio;
+    if (context.speed_option) {
+      options += " " + std::string(texts::options::speed) + " " + speed_text(*context.speed_option);
+    }
+    layout.notes.push_back("Verwenden mit „" + options + "“ oder mit „" +
+                           std::string(texts::options::save) + "“ speichern.");
   }
 
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -267,6 +270,7 @@ std::string calibration_chart(std::size_t row, std::span<const MeasuredPoint> po
   chart.subtitle = {"K = " + number_text(ratio_to_use(calibration)) +
                     " Umdrehungen je Zählwerkseinheit; die Kurve: " + std::string(texts::model) +
                     " mit K = " + number_text(calibration.ratio)};
+  if (context.own_recorder) chart.subtitle.push_back(*context.own_recorder);
   chart.x_axis = std::string(fields::reading.heading);
   chart.y_axis =
       std::string(fields::minutes_run.heading) + " (" + std::string(texts::minutes) + ")";

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/fields.h"
 #include "cli/output_format.h"
 
 namespace cli {
@@ -87,9 +88,11 @@ inline constexpr std::size_t table_lines_per_page = 60;
 
 // A writer for a table with one column per cassette of `columns` (indices in
 // calculator::cassette_rows). As SVG (chart.h) the minutes run against the reading, one curve per
-// cassette, each tape's end marked; `subtitle` are the lines under the chart's title.
+// cassette, each tape's end marked; `subtitle` are the lines under the chart's title. CSV's
+// records and JSON's lines end with the tail's fields.
 std::unique_ptr<TableWriter> make_table_writer(const OutputOptions& options,
                                                std::span<const std::size_t> columns,
-                                               std::vector<std::string> subtitle = {});
+                                               std::vector<std::string> subtitle = {},
+                                               const RecordTail& tail = {});
 
 }  // namespace cli

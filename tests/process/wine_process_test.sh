@@ -17,9 +17,10 @@ native=$2
 export WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8  # Wine reads the Unix side's text as UTF-8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# No settings of whoever runs the tests: the places the program looks hold none.
+# No settings of whoever runs the tests: the places the native program looks hold none (the
+# Windows program's, in the Wine prefix, hold none either).
 mkdir "$work/none"
-export XDG_CONFIG_HOME=$work/none HOME=$work/none APPDATA=Z:$work/none
+export XDG_CONFIG_HOME=$work/none HOME=$work/none
 
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
@@ -73,22 +74,30 @@ for row in "${arguments_cases[@]}"; do
 done
 
 echo "--- paths from the environment outside the ANSI code page"
+# The settings folder is set inside Wine, by the command interpreter, which passes its
+# environment on in UTF-16 as Windows does: Wine sets APPDATA itself for the programs it starts.
+with_settings_folder() {  # FOLDER ARGUMENT...: the program's standard output and error
+  local folder
+  folder=$(winepath -w "$1")
+  shift
+  wine cmd /c "set APPDATA=$folder&& set XDG_CONFIG_HOME=$folder&& $(winepath -w "$program") $*"
+}
 folder=$work/Einstellungen-Ŝ١
 mkdir -p "$folder/spulenlauf"
 printf 'ratio = 1.2\n' > "$folder/spulenlauf/spulenlauf.conf"
-expected=$(XDG_CONFIG_HOME=$folder "$native" -c 750 100)
-actual=$(XDG_CONFIG_HOME=$folder HOME=$folder APPDATA=Z:$folder wine "$program" -c 750 100)
+expected=$(XDG_CONFIG_HOME=$folder "$native" -c 750 100 2>&1)
+actual=$(with_settings_folder "$folder" -c 750 100 2>&1)
 default=$("$native" -c 750 100)
 if [ "$actual" = "$expected" ] && [ "$actual" != "$default" ]; then
   echo "the settings file in $folder is read: $(echo "$actual" | tail -n 1)"
 else
-  fail "the settings file in $folder is not read; the figures:"
+  fail "the settings file in $folder is not read; the program wrote:"
   indented "$actual"
   echo "  expected:"
   indented "$expected"
 fi
 printf 'ratio = x\n' > "$folder/spulenlauf/spulenlauf.conf"
-errors=$(XDG_CONFIG_HOME=$folder HOME=$folder APPDATA=Z:$folder wine "$program" 100 2>&1 >/dev/null)
+errors=$(with_settings_folder "$folder" 100 2>&1 > /dev/null)
 if [[ "$errors" == *"Einstellungen-Ŝ١"* ]]; then
   echo "a wrong line: $errors"
 else

@@ -384,6 +384,12 @@ TEST(CommandLine, searches_speeds_and_ratio) {
          r.search.minutes = 90.0f;
          r.cassettes = {l750};
        })},
+      // The recorder in effect: no cassette needed, the options shown over the file.
+      {{"--settings"}, search(Mode::settings, nullptr)},
+      {{"--settings", "--speed", "beta2"},
+       search(Mode::settings, [](cli::Request& r) { r.settings.speed = 20.0f; })},
+      {{"--settings", "100"}, usage(UsageFault::unexpected_argument, "100")},
+      {{"--settings", "--table"}, usage(UsageFault::options_conflict, "--table", "--settings")},
       // What does not go together.
       {{"--at", "90", "--left", "30", "-c", "750"},
        usage(UsageFault::options_conflict, "--left", "--at")},
