@@ -193,10 +193,9 @@ bool write_table(const Request& request, Run& run) {
     for (std::size_t row = 0; row < calculator::cassette_rows.size(); ++row) columns.push_back(row);
   }
   const TableGrid grid(request.range);
-  std::vector<std::string> subtitle;
-  if (std::optional<std::string> line = run.own_recorder_line()) subtitle.push_back(*line);
-  const std::unique_ptr<TableWriter> writer =
-      make_table_writer(request.output, columns, std::move(subtitle), run.tail());
+  TableContext context{{}, run.tail(), grid.open_ended()};
+  if (std::optional<std::string> line = run.own_recorder_line()) context.subtitle.push_back(*line);
+  const std::unique_ptr<TableWriter> writer = make_table_writer(request.output, columns, context);
   run.say_own_recorder(request.output);
   writer->begin(run.out());
   // Every cassette ends long before the counter's reach (with any ratio a recorder can have), so

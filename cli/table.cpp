@@ -162,7 +162,9 @@ class JsonTableWriter final : public TableWriter {
 // which is the end of its tape.
 class SvgTableWriter final : public TableWriter {
  public:
-  SvgTableWriter(std::span<const std::size_t> columns, std::vector<std::string> subtitle) {
+  SvgTableWriter(std::span<const std::size_t> columns, std::vector<std::string> subtitle,
+                 bool to_the_tapes_end)
+      : to_the_tapes_end_(to_the_tapes_end) {
     chart_.title = std::string(texts::table_title);
     chart_.subtitle = std::move(subtitle);
     chart_.x_axis = std::string(fields::reading.heading);
@@ -189,10 +191,16 @@ class SvgTableWriter final : public TableWriter {
     }
   }
 
-  void end(std::string& out) override { out += svg_chart(chart_); }
+  void end(std::string& out) override {
+    if (to_the_tapes_end_) {
+      for (ChartCurve& curve : chart_.curves) curve.ends = !curve.points.empty();
+    }
+    out += svg_chart(chart_);
+  }
 
  private:
   Chart chart_;
+  bool to_the_tapes_end_;  // the lines stop where the last cassette is past its end
 };
 
 }  // namespace
@@ -246,8 +254,8 @@ std::optional<std::string> TableGrid::reading(std::size_t index) const {
 
 std::unique_ptr<TableWriter> make_table_writer(const OutputOptions& options,
                                                std::span<const std::size_t> columns,
-                                               std::vector<std::string> subtitle,
-                                               const RecordTail& tail) {
+                                               const TableContext& context) {
+  const RecordTail& tail = context.tail;
   switch (options.format) {
     case Format::text:
       return std::make_unique<TextTableWriter>(columns);
@@ -256,7 +264,7 @@ std::unique_ptr<TableWriter> make_table_writer(const OutputOptions& options,
     case Format::json:
       return std::make_unique<JsonTableWriter>(columns, tail);
     case Format::svg:
-      return std::make_unique<SvgTableWriter>(columns, std::move(subtitle));
+      return std::make_unique<SvgTableWriter>(columns, context.subtitle, context.to_the_tapes_end);
   }
   assert(false && "a format without a table writer");
   return nullptr;

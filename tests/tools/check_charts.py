@@ -127,7 +127,8 @@ def check_table(name, *arguments):
                                 f"CSV's {shown[:3]}...")
         check_places(f"{name} {curve.get('data-name')}", plot, figures,
                      pairs(curve.get("points")))
-        ended = bool(shown) and shown[-1] != cells[-1]
+        # Without --to the table runs to where every tape has ended.
+        ended = bool(shown) and (shown[-1] != cells[-1] or "--to" not in arguments)
         check((",".join(shown[-1]) in ends) == ended,
               f"{name} {curve.get('data-name')}: end marked {not ended}, tape ends {ended}")
 
