@@ -13,9 +13,10 @@
 #include "app/write_failure.h"
 #include "calculator/tape_model.h"
 #include "cli/reading.h"
+#include "cli/recorder_values.h"
 #include "cli/search.h"
-#include "cli/settings.h"
 #include "cli/table.h"
+#include "cli/texts.h"
 #include "console/runtime_error.h"
 
 #ifndef SPULENLAUF_VERSION
@@ -154,6 +155,10 @@ UsageFault choose_mode(Parse& parse, cli::Request::Mode mode) {
 
 UsageFault choose_table(Parse& parse, std::string_view) {
   return choose_mode(parse, cli::Request::Mode::table);
+}
+
+UsageFault choose_settings(Parse& parse, std::string_view) {
+  return choose_mode(parse, cli::Request::Mode::settings);
 }
 
 // TIME of --at, --left and --fits.
@@ -295,9 +300,9 @@ constexpr std::array options{
             "Zeiten auch in Stunden und Minuten (1:05)"}, choose_hours_minutes},
     Option{{"--table", 0, "", ValueSet::none,  // the printable table
             "Tabelle Zählwerkstand zu Laufzeit, zum Ausdrucken"}, choose_table},
-    Option{{"--from", 0, "A", ValueSet::none,  // the table's first reading
+    Option{{cli::texts::options::from, 0, "A", ValueSet::none,  // the table's first reading
             "Tabelle ab Zählwerkstand A (Vorgabe 0)"}, set_from},
-    Option{{"--to", 0, "B", ValueSet::none,  // the table's last reading
+    Option{{cli::texts::options::to, 0, "B", ValueSet::none,  // the table's last reading
             "Tabelle bis B (Vorgabe: solange eine Kassette läuft)"}, set_to},
     Option{{"--step", 0, "S", ValueSet::none,  // between the table's lines
             "Tabelle in Schritten von S (Vorgabe 50)"}, set_step},
@@ -313,12 +318,14 @@ constexpr std::array options{
             "mit --fits: hinter Zählwerkstand A"}, set_after},
     Option{{"--calibrate", 0, "PUNKT", ValueSet::none,  // a measured point
             "Messpunkt STAND=ZEIT (1000=1:30) für K, mehrfach"}, add_point},
-    Option{{"--save", 0, "", ValueSet::none,  // keep the ratio found
+    Option{{cli::texts::options::save, 0, "", ValueSet::none,  // keep the ratio found
             "mit --calibrate: K (und --speed) speichern"}, choose_save},
-    Option{{"--ratio", 0, "K", ValueSet::none,  // one's own recorder's gear
+    Option{{cli::texts::options::ratio, 0, "K", ValueSet::none,  // one's own recorder's gear
             "Umdrehungen je Zählwerkseinheit (Vorgabe 1.1)"}, set_ratio},
-    Option{{"--speed", 0, "TEMPO", ValueSet::speeds,  // the tape speed
+    Option{{cli::texts::options::speed, 0, "TEMPO", ValueSet::speeds,  // the tape speed
             "pal (Vorgabe), beta1, beta2, beta3 oder mm/s"}, set_speed},
+    Option{{"--settings", 0, "", ValueSet::none,  // the recorder in effect
+            "Einstellungsdatei, K und Tempo mit Herkunft zeigen"}, choose_settings},
     Option{{"--completion", 0, "SHELL", ValueSet::shells,  // the shells' completion
             "Vervollständigung für bash, zsh oder fish ausgeben"}, ask_for_completion},
 };
@@ -394,7 +401,8 @@ Command finished(Parse& parse) {
   Command& command = parse.command;
   cli::Request& request = command.request;
   const bool table = parse.mode == Mode::table;
-  const bool search = parse.mode && !table;  // a search, or the calibration
+  const bool search =  // a search, or the calibration
+      parse.mode && !table && *parse.mode != Mode::settings;
   if (parse.mode && !request.readings.empty()) {
     return usage_error(UsageFault::unexpected_argument, request.readings.front());
   }

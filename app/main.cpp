@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   open_closed_standard_descriptors();
   const app::Command command = app::parse_command_line(argc, argv);
   if (command.action == app::Action::print_figures) {
-    return app::run_on_standard_streams(command.request);
+    platform::PosixSystem system;  // ignores SIGPIPE
+    return app::run_on_standard_streams(command.request, system);
   }
   if (command.action != app::Action::run_calculator) {
     return app::run_text_command(command, stdout, stderr);

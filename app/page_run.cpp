@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/completion.h"
 #include "calculator/tape_model.h"
+#include "cli/number_text.h"
 #include "cli/output_format.h"
 #include "cli/settings.h"
 
@@ -33,12 +34,13 @@ struct StreamsRun {
   std::string errors;
 };
 
-StreamsRun run_in_memory(const cli::Request& request, const cli::Environment& environment) {
+StreamsRun run_in_memory(const cli::Request& request,
+                         const platform::SettingsFolder& settings_folder) {
   NoInput input;
   TextOutput output;
   TextOutput errors;
   cli::Streams streams{input, output, errors};
-  const int status = cli::run_request(request, streams, environment);
+  const int status = cli::run_request(request, streams, settings_folder);
   return {status, std::move(output.text), std::move(errors.text)};
 }
 
@@ -53,11 +55,11 @@ std::vector<std::string> lines_of(std::string_view text) {
   return lines;
 }
 
-// What the settings file of `environment` holds; nothing when it has no place or cannot be read
-// (the run itself reports that).
-cli::Settings saved_settings(const cli::Environment& environment) {
+// What the settings file in `settings_folder` holds; nothing when it has no place or cannot be
+// read (the run itself reports that).
+cli::Settings saved_settings(const platform::SettingsFolder& settings_folder) {
   try {
-    return cli::read_settings(cli::settings_path(environment.xdg_config_home, environment.home));
+    return cli::read_settings(cli::settings_file_in(settings_folder));
   } catch (const cli::SettingsError&) {
     return {};
   }
@@ -75,22 +77,21 @@ std::string saved_settings_note(const cli::Request& request, const cli::Settings
   if (!finds_own_ratio) {
     note += "K = " + cli::number_text(in_effect.ratio.value_or(calculator::Deck{}.ratio)) + ", ";
   }
-  return note + "Tempo " +
-         cli::speed_text(in_effect.speed.value_or(calculator::tape_speeds.front().mm_per_second));
+  return note + "Tempo " + cli::speed_text(in_effect.speed.value_or(cli::default_speed()));
 }
 
 PageAnswer run_page_arguments(std::span<const std::string_view> arguments,
-                              const cli::Environment& environment) {
+                              const platform::SettingsFolder& settings_folder) {
   const Command command = parse_command_line(arguments);
   PageAnswer answer;
   switch (command.action) {
     case Action::print_figures: {
-      const cli::Settings saved = saved_settings(environment);
-      const StreamsRun asked = run_in_memory(command.request, environment);
+      const cli::Settings saved = saved_settings(settings_folder);
+      const StreamsRun asked = run_in_memory(command.request, settings_folder);
       cli::Request as_csv = command.request;
       as_csv.output.format = cli::Format::csv;
       as_csv.output.hours_minutes = false;
-      const StreamsRun csv = run_in_memory(as_csv, environment);
+      const StreamsRun csv = run_in_memory(as_csv, settings_folder);
       answer.status = asked.status;
       answer.text = asked.output;
       answer.has_csv = true;
@@ -152,12 +153,6 @@ std::string description_json() {
   separator = "";
   for (const calculator::CassetteRow& row : calculator::cassette_rows) {
     json += separator + cli::json_string(row.label);
-    separator = ", ";
-  }
-  json += "],\n \"speeds\": [";
-  separator = "";
-  for (const calculator::TapeSpeed& speed : calculator::tape_speeds) {
-    json += separator + cli::json_string(speed.name);
     separator = ", ";
   }
   return json + "]}\n";

@@ -1,15 +1,15 @@
 // The command line for the web page's calculator forms: an argument list in, the whole answer in
 // memory out, computed by the command line's own parser and request code.
 //
-//   run_page_arguments({"--at", "1:30", "-c", "750"}, environment)
+//   run_page_arguments({"--at", "1:30", "-c", "750"}, settings_folder)
 //     -> status 0, text "Laufzeit mindestens 90 min:\n...", csv "Laufzeit gesucht (min),...\r\n..."
-//   run_page_arguments({"--at", "1:99", "-c", "750"}, environment)
+//   run_page_arguments({"--at", "1:99", "-c", "750"}, settings_folder)
 //     -> status 2, errors {"spulenlauf: „--at“ verlangt eine Zeit ..."}, field "--at"
 //
 // A question that prints figures is run twice: as asked (the text a person reads, which the page
 // copies) and with its format set to CSV, exactly as "--format csv" would set it (the page's
 // table, and its download). Standard input is empty, so "-" reads no reading. The settings file
-// is the one that `environment` places, read and saved by the command line's own settings code;
+// is the one in `settings_folder`, read and saved by the command line's own settings code;
 // the page's platform keeps its text in the browser (app/web_rechner.cpp).
 //
 // The page describes its forms from description_json, so that it codes no option, cassette or
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cli/run.h"
+#include "platform/files.h"
 
 namespace app {
 
@@ -42,7 +43,7 @@ struct PageAnswer {
 
 // Parses and carries out `arguments` (argv[1] onwards) as the command line does.
 PageAnswer run_page_arguments(std::span<const std::string_view> arguments,
-                              const cli::Environment& environment);
+                              const platform::SettingsFolder& settings_folder);
 
 // The line above an answer computed with saved settings: "eigenes Gerät: K = <ratio>, Tempo
 // <speed>", each the value in effect, written as the settings file writes it; empty when the
@@ -56,8 +57,8 @@ std::string answer_json(const PageAnswer& answer);
 
 // What the page's forms are made of, as one JSON object: "options", each
 // {"long": "--cassette", "short": "c", "value": "KASSETTE", "values": 1, "help": "..."} ("short"
-// empty when there is none, "values" 0, 1 or 2), the cassettes' labels in "cassettes" and the
-// tape speeds' names in "speeds", in the order of their tables.
+// empty when there is none, "values" 0, 1 or 2), and the cassettes' labels in "cassettes", in the
+// order of their tables.
 std::string description_json();
 
 }  // namespace app

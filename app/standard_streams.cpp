@@ -1,62 +1,57 @@
+// The process's standard streams for the command line, the same on every system: standard input
+// and the question whether a read of it would wait go to the installed platform services,
+// standard output to its one writer, standard error to the C run-time's stream.
 #include "app/standard_streams.h"
 
-#include <poll.h>
-#include <unistd.h>
+#include <cstdint>
+#include <cstdio>
 
-#include <cerrno>
-
+#include "app/write_failure.h"
 #include "console/standard_output.h"
+#include "platform/files.h"
 #include "platform/null_display.h"
 #include "platform/null_keyboard.h"
-#include "platform/terminal/system.h"
 
 namespace app {
 
-namespace {
-
-// Whether a read of `fd` would return at once (bytes, or the end).
-bool ready_to_read(int fd) {
-  pollfd entry = {fd, POLLIN, 0};
-  int ready = 0;
-  while ((ready = ::poll(&entry, 1, 0)) < 0 && errno == EINTR) {
-  }
-  return ready != 0;  // a descriptor that poll cannot tell about is read as it is
+std::size_t StandardInput::read(char* buffer, std::size_t size) {
+  platform::System& system = platform::system();
+  if (!system.stdin_byte_ready()) console::flush_standard_output();
+  return system.read_stdin(reinterpret_cast<std::uint8_t*>(buffer), size);
 }
 
-}  // namespace
+void StandardOutput::write(std::string_view bytes) { console::write_standard_output_bytes(bytes); }
 
-std::size_t DescriptorInput::read(char* buffer, std::size_t size) {
-  if (!ready_to_read(fd_)) console::flush_standard_output();
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) return 0;  // an input that cannot be read has ended
-  }
-}
+bool StandardOutput::closed() const { return console::standard_output_failed(); }
 
-void DescriptorOutput::write(std::string_view bytes) {
+void ErrorOutput::write(std::string_view bytes) {
   console::flush_standard_output();
-  while (!closed_ && !bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      closed_ = true;
-    }
+  if (closed_ || bytes.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size() ||
+      std::fflush(stream_) != 0) {
+    closed_ = true;
   }
 }
 
-int run_on_standard_streams(const cli::Request& request) {
+int run_request_on_streams(const cli::Request& request, cli::Streams& streams) {
+  try {
+    const int status = cli::run_request(request, streams, platform::user_settings_folder());
+    console::flush_standard_output();
+    return status;
+  } catch (const platform::OutputFailure& failure) {
+    console::give_up_standard_output();
+    return end_for_write_failure(failure, stderr);
+  }
+}
+
+int run_on_standard_streams(const cli::Request& request, platform::System& system) {
   platform::NullDisplay display;
   platform::NullKeyboard keyboard;
-  platform::PosixSystem system;  // ignores SIGPIPE
   platform::install({&display, &keyboard, &system});
 
-  DescriptorInput input(STDIN_FILENO);
+  StandardInput input;
   StandardOutput output;
-  DescriptorOutput errors(STDERR_FILENO);
+  ErrorOutput errors(stderr);
   cli::Streams streams{input, output, errors};
   return run_request_on_streams(request, streams);
 }

@@ -10,20 +10,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string_view>
 
 #include "cli/run.h"
+#include "platform/platform.h"
 
 namespace app {
 
-class DescriptorInput final : public cli::InputStream {
+// Standard input, through the installed platform services: read in large pieces, with the
+// collected standard output written out first when nothing is there to read yet.
+class StandardInput final : public cli::InputStream {
  public:
-  explicit DescriptorInput(int fd) : fd_(fd) {}
-  // Writes out the collected standard output first when nothing is there to read yet.
   std::size_t read(char* buffer, std::size_t size) override;
-
- private:
-  int fd_;  // the descriptor read
 };
 
 // Standard output, through the one writer; the platform services must be installed.
@@ -33,27 +32,28 @@ class StandardOutput final : public cli::OutputStream {
   bool closed() const override;
 };
 
-// Standard error, or another descriptor written directly, after the collected standard output.
-class DescriptorOutput final : public cli::OutputStream {
+// Standard error, or another stream of the C run-time written at once, after the collected
+// standard output.
+class ErrorOutput final : public cli::OutputStream {
  public:
-  explicit DescriptorOutput(int fd) : fd_(fd) {}
+  explicit ErrorOutput(std::FILE* stream) : stream_(stream) {}
   void write(std::string_view bytes) override;
   bool closed() const override { return closed_; }
 
  private:
-  int fd_;               // the descriptor written
+  std::FILE* stream_;    // the stream written
   bool closed_ = false;  // a write failed: nothing more is written
 };
 
 // Carries out `request` on `streams` (the process's standard output through its one writer) with
-// the settings file that XDG_CONFIG_HOME or HOME gives, writes out standard output at the end, and
-// ends for a failed write of it as every mode does (app/write_failure); returns the exit status.
-// The platform services must be installed. The same on every system (app/request_run.cpp).
+// the settings file in the user's settings folder (platform::user_settings_folder), writes out
+// standard output at the end, and ends for a failed write of it as every mode does
+// (app/write_failure); returns the exit status. The platform services must be installed.
 int run_request_on_streams(const cli::Request& request, cli::Streams& streams);
 
-// Carries out `request` on the process's standard input, output and error, with the POSIX
-// services installed (SIGPIPE ignored) and no display or keyboard, and the settings file that
-// XDG_CONFIG_HOME or HOME gives; returns the exit status.
-int run_on_standard_streams(const cli::Request& request);
+// Carries out `request` on the process's standard input, output and error, with `system` (the
+// process entry's operating-system services) and no display or keyboard installed, and the
+// settings file in the user's settings folder; returns the exit status.
+int run_on_standard_streams(const cli::Request& request, platform::System& system);
 
 }  // namespace app

@@ -11,6 +11,7 @@
 // settings code looks, and the file's text after the run comes back for the page to keep. A
 // calibration's --save thus writes it as the command line does, temporary file and all.
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -24,11 +25,12 @@
 #include "cli/output_format.h"
 #include "cli/reading.h"
 #include "cli/settings.h"
+#include "platform/files.h"
 
 namespace {
 
-// The settings file's folder in the module's memory, as XDG_CONFIG_HOME.
-constexpr const char* config_home = "/browser";
+// The settings file's folder in the module's memory.
+constexpr const char* settings_folder = "/browser";
 
 std::string result;  // the text the last call returned, kept until the next call
 
@@ -73,11 +75,14 @@ EMSCRIPTEN_KEEPALIVE const char* rechner_cassette(const char* name) {
 
 EMSCRIPTEN_KEEPALIVE const char* rechner_run(int argc, const char* const* argv,
                                              const char* settings) {
-  const cli::Environment environment{config_home, nullptr};
-  const std::filesystem::path file = cli::settings_path(environment.xdg_config_home, nullptr);
+  // The module starts with the umask 0777, under which a saved file could not be read back; a
+  // new settings file gets the permissions a login's usual umask gives.
+  umask(022);
+  const platform::SettingsFolder place{std::filesystem::path(settings_folder), {}};
+  const std::filesystem::path file = cli::settings_file_in(place);
   put_settings_file(file, settings);
   const std::vector<std::string_view> arguments(argv, argv + argc);
-  std::string json = app::answer_json(app::run_page_arguments(arguments, environment));
+  std::string json = app::answer_json(app::run_page_arguments(arguments, place));
   const std::optional<std::string> after = settings_file_text(file);
   json.pop_back();  // the closing brace
   json += ", \"settings\": " + (after ? cli::json_string(*after) : std::string("null")) + "}";

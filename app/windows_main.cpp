@@ -53,9 +53,14 @@ int run_command_line_mode(const app::Command& command) {
     SetConsoleCtrlHandler(restore_code_page, TRUE);
     SetConsoleOutputCP(CP_UTF8);
   }
-  const int status = command.action == app::Action::print_figures
-                         ? app::run_on_standard_streams(command.request)
-                         : app::run_text_command(command, stdout, stderr);
+  int status = 0;
+  if (command.action == app::Action::print_figures) {
+    platform::WindowsConsole no_console(nullptr, nullptr);  // the console is not used
+    platform::WindowsSystem system(no_console);
+    status = app::run_on_standard_streams(command.request, system);
+  } else {
+    status = app::run_text_command(command, stdout, stderr);
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   if (found_output_code_page != 0) {

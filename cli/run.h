@@ -15,10 +15,10 @@
 // blocks and writes them before every read that would wait and every error line), the tests
 // strings.
 //
-// One's own recorder: every mode computes with the deck that the settings file (settings.h)
-// describes, with the request's --ratio and --speed over it. The place of the file comes from the
-// environment the caller hands over; without a place (neither XDG_CONFIG_HOME nor HOME) no file
-// is read, and --save fails.
+// One's own recorder: every mode computes with the deck that the settings file (settings.h,
+// recorder.h) describes, with the request's --ratio and --speed over it. The file's folder is the
+// one the caller hands over (platform::user_settings_folder); without a folder (on POSIX neither
+// XDG_CONFIG_HOME nor HOME) no file is read, and --save fails.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +31,7 @@
 #include "cli/search.h"
 #include "cli/settings.h"
 #include "cli/table.h"
+#include "platform/files.h"
 
 namespace cli {
 
@@ -46,6 +47,7 @@ struct Request {
     span,       // --span: the minutes between two readings
     fits,       // --fits: whether a time fits behind a reading
     calibrate,  // --calibrate: the ratio of one's own recorder
+    settings,   // --settings: the settings file and the recorder in effect
   };
   Mode mode = Mode::readings;
   OutputOptions output;                // format and its details
@@ -92,18 +94,14 @@ inline constexpr int exit_usage = 2;    // nothing was done: the command line wa
                                         // settings file cannot be read or holds a wrong line, or
                                         // a table's default end lies below its --from
 
-// What a run takes from the process's environment: the values of XDG_CONFIG_HOME and HOME, for
-// the place of the settings file (nullptr: unset). Environment{} reads no settings file.
-struct Environment {
-  const char* xdg_config_home = nullptr;
-  const char* home = nullptr;
-};
-
 // Carries out `request`: every reading in order, a failed one reported and skipped. Returns
 // exit_failure when any reading failed, else exit_success, also when the output was closed on
 // the way (then the run stops there, without a word); exit_usage, with nothing done, when the
 // settings file cannot be read. A table without --to whose first line is past the end of every
 // cassette has no line to show: exit_usage, with one error line and nothing on the output.
-int run_request(const Request& request, Streams& streams, const Environment& environment = {});
+// The settings file is the one in `settings_folder` (platform::user_settings_folder); without a
+// folder, as by default, none is read.
+int run_request(const Request& request, Streams& streams,
+                const platform::SettingsFolder& settings_folder = {});
 
 }  // namespace cli

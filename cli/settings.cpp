@@ -10,21 +10,12 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/reading.h"
-#include "console/number_output.h"
-#include "console/runtime_error.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "cli/number_text.h"
+#include "cli/printable.h"
+#include "cli/texts.h"
+#include "console/line_editor.h"
+#include "platform/files.h"
+#include "platform/system_errors.h"
 
 namespace cli {
 
@@ -34,74 +25,19 @@ namespace {
 
 // --- Messages ------------------------------------------------------------------------------
 
-// The German words for the system's reasons that a settings file meets.
-struct Reason {
-  int error;          // the errno value
-  const char* words;  // what the message says
-};
-constexpr Reason reasons[] = {
-    {EACCES, "keine Berechtigung"},
-    {EPERM, "keine Berechtigung"},
-    {ENOENT, "nicht vorhanden"},
-    {ENOTDIR, "ein Teil des Pfads ist kein Verzeichnis"},
-    {EISDIR, "ist ein Verzeichnis"},
-    {EEXIST, "ist schon vorhanden"},
-    {ENOSPC, "kein Platz mehr auf dem Datenträger"},
-    {EFBIG, "Datei zu groß"},
-    {EROFS, "Dateisystem nur zum Lesen"},
-    {EIO, "Ein-/Ausgabefehler"},
-    {ENAMETOOLONG, "Name zu lang"},
-    {ELOOP, "zu viele symbolische Verknüpfungen"},
-#if defined(EDQUOT)
-    {EDQUOT, "Speicherkontingent erschöpft"},
-#endif
-};
-
-std::string reason_of(int error) {
-  for (const Reason& reason : reasons) {
-    if (reason.error == error) return reason.words;
-  }
-  return "Systemfehler " + std::to_string(error);
-}
-
 [[noreturn]] void fail(std::string message) { throw SettingsError(message); }
 
 [[noreturn]] void fail_line(std::string_view file_name, std::size_t line, std::string_view what) {
   fail(std::string(file_name) + ", Zeile " + std::to_string(line) + ": " + std::string(what));
 }
 
-// A piece of the file for a message: valid UTF-8 as it is, every control character and every
-// byte that is no part of valid UTF-8 as "?", at most 40 characters.
-std::string quoted(std::string_view text) {
-  constexpr std::size_t most = 40;
-  std::string result = "„";
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < text.size() && characters < most; ++characters) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80                   ? 1
-                               : lead >= 0xC2 && lead < 0xE0 ? 2
-                               : lead >= 0xE0 && lead < 0xF0 ? 3
-                               : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                             : 0;
-    bool valid = length != 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (!valid || lead < 0x20 || lead == 0x7F) {
-      result += '?';
-      ++i;
-    } else {
-      result.append(text.substr(i, length));
-      i += length;
-    }
-    if (characters + 1 == most && i < text.size()) result += "…";
-  }
-  return result + "“";
-}
-
 // --- Lines ---------------------------------------------------------------------------------
 
 constexpr std::string_view blanks = " \t";
+
+// The most bytes of a line, its line end not counted: as many as an input line holds. A file of
+// settings has short lines, and so every line a save keeps is short too.
+constexpr std::size_t longest_line = console::max_line_length;
 
 std::string_view trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(blanks);
@@ -111,16 +47,26 @@ std::string_view trimmed(std::string_view text) {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-// The file's lines, each without its line end (LF or CR LF); a last line without an end
-// counts, and a byte order mark at the start is dropped.
-std::vector<std::string_view> lines_of(std::string_view text) {
+// One line of the file: its text without the line end, and the line end it had.
+struct FileLine {
+  std::string_view text;
+  std::string_view end;  // "\n" or "\r\n" (a last line without LF: as if it had one)
+};
+
+// The file's lines; a last line without an end counts, and a byte order mark at the start is
+// dropped. A save writes each line it keeps with its own line end, so that a line whose text ends
+// in a CR keeps it.
+std::vector<FileLine> lines_of(std::string_view text) {
   if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
-  std::vector<std::string_view> lines;
+  std::vector<FileLine> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+    FileLine line{text.substr(0, end), "\n"};
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.text.ends_with('\r')) {
+      line.text.remove_suffix(1);
+      line.end = "\r\n";
+    }
     lines.push_back(line);
   }
   return lines;
@@ -146,7 +92,7 @@ struct Entry {
 
 // The settings lines of a file: all lines checked, the values left as text.
 struct Parsed {
-  std::vector<std::string_view> lines;
+  std::vector<FileLine> lines;
   std::array<std::optional<Entry>, static_cast<std::size_t>(Key::count)> entries;
   Settings settings;
 };
@@ -156,7 +102,12 @@ Parsed parse(std::string_view text, std::string_view file_name) {
   parsed.lines = lines_of(text);
   for (std::size_t i = 0; i < parsed.lines.size(); ++i) {
     const std::size_t number = i + 1;
-    const std::string_view line = trimmed(parsed.lines[i]);
+    if (parsed.lines[i].text.size() > longest_line) {
+      fail_line(file_name, number,
+                std::string(texts::too_long) + " (mehr als " + std::to_string(longest_line) + " " +
+                    std::string(texts::characters) + ")");
+    }
+    const std::string_view line = trimmed(parsed.lines[i].text);
     if (line.empty() || line.front() == '#') continue;
     const std::size_t equals = line.find('=');
     const std::string_view key_text =
@@ -165,34 +116,36 @@ Parsed parse(std::string_view text, std::string_view file_name) {
         equals == std::string_view::npos ? std::string_view{} : trimmed(line.substr(equals + 1));
     if (equals == std::string_view::npos || key_text.empty() || value.empty()) {
       fail_line(file_name, number,
-                quoted(line) + " ist keine Einstellung der Form „Schlüssel = Wert“");
+                quoted_input(line) + " ist keine Einstellung der Form „Schlüssel = Wert“");
     }
     const KeyName* known = nullptr;
     for (const KeyName& key_name : key_names) {
       if (key_name.name == key_text) known = &key_name;
     }
     if (known == nullptr) {
-      fail_line(file_name, number,
-                "unbekannte Einstellung " + quoted(key_text) + " (bekannt sind ratio und speed)");
+      fail_line(
+          file_name, number,
+          "unbekannte Einstellung " + quoted_input(key_text) + " (bekannt sind ratio und speed)");
     }
     std::optional<Entry>& entry = parsed.entries[static_cast<std::size_t>(known->key)];
     if (entry) {
       fail_line(file_name, number,
-                quoted(key_text) + " steht schon in Zeile " + std::to_string(entry->line));
+                quoted_input(key_text) + " steht schon in Zeile " + std::to_string(entry->line));
     }
     entry = Entry{known->key, value, number};
     if (known->key == Key::ratio) {
       parsed.settings.ratio = parse_ratio(value);
       if (!parsed.settings.ratio) {
         fail_line(file_name, number,
-                  quoted(value) + " ist kein Übersetzungsverhältnis (eine Zahl von " +
+                  quoted_input(value) + " ist kein Übersetzungsverhältnis (eine Zahl von " +
                       range_text(calculator::ratio_range) + " wie 1.1)");
       }
     } else {
       parsed.settings.speed = parse_speed(value);
       if (!parsed.settings.speed) {
         fail_line(file_name, number,
-                  quoted(value) + " ist keine Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder " +
+                  quoted_input(value) +
+                      " ist keine Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder " +
                       range_text(calculator::speed_range) + " mm/s)");
       }
     }
@@ -200,81 +153,19 @@ Parsed parse(std::string_view text, std::string_view file_name) {
   return parsed;
 }
 
-// --- Numbers -------------------------------------------------------------------------------
-
-// The one number that `text` holds, read as a reading is (a decimal comma taken as the point),
-// or std::nullopt, also for a number beyond binary32 or a suffix that does not fit.
-std::optional<float> one_number(std::string_view text) {
-  try {
-    return parse_reading(text);
-  } catch (const console::RuntimeError&) {
-    return std::nullopt;
-  }
-}
-
-// The digits of `form` as a decimal: plain while the point lies at most 4 places before the
-// first digit or 10 behind it, else with an exponent.
-std::string decimal_text(const console::DecimalForm& form) {
-  std::string digits;
-  for (std::size_t i = 0; i < form.count; ++i) digits += static_cast<char>('0' + form.digits[i]);
-  const int point = form.before_point();
-  const auto count = static_cast<int>(form.count);
-  std::string text = form.negative ? "-" : "";
-  if (point > 10 || point < -4) {
-    text += digits.substr(0, 1);
-    if (count > 1) text += "." + digits.substr(1);
-    const int exponent = point - 1;
-    return text + (exponent < 0 ? "E-" : "E+") +
-           std::to_string(exponent < 0 ? -exponent : exponent);
-  }
-  if (point <= 0) return text + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-  if (point >= count) {
-    return text + digits + std::string(static_cast<std::size_t>(point - count), '0');
-  }
-  const auto split = static_cast<std::size_t>(point);
-  return text + digits.substr(0, split) + "." + digits.substr(split);
-}
-
 // --- Files ---------------------------------------------------------------------------------
 
 // Beyond this a "settings file" is surely something else.
 constexpr std::size_t largest_file = 1 << 20;
 
-std::FILE* open_file(const fs::path& file) {
-#if defined(_WIN32)
-  return _wfopen(file.c_str(), L"rb");
-#else
-  return std::fopen(file.c_str(), "rb");
-#endif
-}
-
 // The contents of `file`, or std::nullopt when it does not exist.
 std::optional<std::string> file_text(const fs::path& file) {
-  std::FILE* stream = open_file(file);
-  if (stream == nullptr) {
-    const int error = errno;
-    // No such file, or a part of its path is a regular file: either way there is no file.
-    if (error == ENOENT || error == ENOTDIR) return std::nullopt;
-    fail(shown_path(file) + ": kann nicht gelesen werden (" + reason_of(error) + ")");
+  try {
+    return platform::read_file(file, largest_file);
+  } catch (const platform::FileError& error) {
+    fail(message_path(file) + ": kann nicht gelesen werden (" +
+         platform::german_error_text(error.error) + ")");
   }
-  std::string text;
-  std::array<char, 4096> buffer;
-  int error = 0;
-  while (true) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
-    text.append(buffer.data(), got);
-    if (got < buffer.size()) {
-      if (std::ferror(stream)) error = errno == 0 ? EIO : errno;
-      break;
-    }
-    if (text.size() > largest_file) {
-      error = EFBIG;
-      break;
-    }
-  }
-  std::fclose(stream);
-  if (error != 0) fail(shown_path(file) + ": kann nicht gelesen werden (" + reason_of(error) + ")");
-  return text;
 }
 
 // The file a path names once its symbolic links are followed (at most 40, as the system does).
@@ -286,93 +177,8 @@ fs::path link_target(fs::path file) {
     if (error) return file;  // then writing the file reports what is wrong
     file = target.is_absolute() ? target : file.parent_path() / target;
   }
-  fail(shown_path(file) + ": kann nicht geschrieben werden (" + reason_of(ELOOP) + ")");
-}
-
-#if !defined(_WIN32)
-// While it lives, a write beyond the process's file-size limit (ulimit -f) fails with EFBIG
-// instead of killing the process by SIGXFSZ, which would leave the temporary file behind.
-class FileSizeSignalIgnored {
- public:
-  FileSizeSignalIgnored() {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, &found_);
-  }
-  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &found_, nullptr); }
-  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
- private:
-  struct sigaction found_ = {};  // the action in force before, set back at the end
-};
-#endif
-
-// Writes `text` to a new temporary file beside `file`, flushes it to the disk and renames it
-// over `file`. Returns 0, or the errno of the step that failed, the temporary file removed.
-int replace_file(const fs::path& file, const std::string& text) {
-  const fs::path directory = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-#if defined(_WIN32)
-  const fs::path temporary = directory / (L"." + file.filename().wstring() + L"." +
-                                          std::to_wstring(GetCurrentProcessId()));
-  const int descriptor =
-      _wopen(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (descriptor < 0) return errno;
-  const auto remove_temporary = [&] { _wunlink(temporary.c_str()); };
-  int error = 0;
-  for (std::size_t done = 0; error == 0 && done < text.size();) {
-    const int wrote =
-        _write(descriptor, text.data() + done, static_cast<unsigned>(text.size() - done));
-    if (wrote < 0) error = errno;
-    if (wrote > 0) done += static_cast<std::size_t>(wrote);
-  }
-  if (error == 0 && _commit(descriptor) != 0) error = errno;
-  if (_close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0 && !MoveFileExW(temporary.c_str(), file.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = EACCES;
-  }
-  if (error != 0) remove_temporary();
-  return error;
-#else
-  std::string temporary = (directory / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return errno;
-  // The new file gets the old one's permissions, or those the user's umask gives a new file.
-  struct stat old_status {};
-  mode_t mode = 0;
-  if (stat(file.c_str(), &old_status) == 0) {
-    mode = old_status.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  int error = 0;
-  const FileSizeSignalIgnored file_size_signal_ignored;
-  for (std::size_t done = 0; error == 0 && done < text.size();) {
-    const ssize_t wrote = write(descriptor, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno != EINTR) error = errno;
-    if (wrote > 0) done += static_cast<std::size_t>(wrote);
-  }
-  if (error == 0 && fchmod(descriptor, mode) != 0) error = errno;
-  if (error == 0 && fsync(descriptor) != 0) error = errno;
-  if (close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary.c_str());
-    return error;
-  }
-  // The rename itself reaches the disk with the directory. The file is complete either way, so
-  // a failure here is not reported.
-  const int directory_descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (directory_descriptor >= 0) {
-    fsync(directory_descriptor);
-    close(directory_descriptor);
-  }
-  return 0;
-#endif
+  fail(message_path(file) + ": kann nicht geschrieben werden (" +
+       platform::german_error_text(ELOOP) + ")");
 }
 
 constexpr std::string_view new_file_heading =
@@ -387,24 +193,11 @@ std::string shown_path(const fs::path& path) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
-Settings overlay(const Settings& base, const Settings& over) {
-  return Settings{over.ratio ? over.ratio : base.ratio, over.speed ? over.speed : base.speed};
-}
+std::string message_path(const fs::path& path) { return printable(shown_path(path)); }
 
-calculator::Deck deck_of(const Settings& settings) {
-  calculator::Deck deck{};
-  if (settings.ratio) deck.ratio = *settings.ratio;
-  if (settings.speed) deck.length_per_minute = calculator::length_per_minute_at(*settings.speed);
-  return deck;
-}
-
-fs::path settings_path(const char* xdg_config_home, const char* home) {
-  const fs::path relative = fs::path("spulenlauf") / "spulenlauf.conf";
-  if (xdg_config_home != nullptr && fs::path(xdg_config_home).is_absolute()) {
-    return fs::path(xdg_config_home) / relative;
-  }
-  if (home != nullptr && *home != '\0') return fs::path(home) / ".config" / relative;
-  fail("weder XDG_CONFIG_HOME noch HOME ist gesetzt: die Einstellungsdatei hat keinen Ort");
+fs::path settings_file_in(const platform::SettingsFolder& place) {
+  if (!place.folder) fail(place.unplaced + ": die Einstellungsdatei hat keinen Ort");
+  return *place.folder / "spulenlauf" / "spulenlauf.conf";
 }
 
 Settings parse_settings(std::string_view text, std::string_view file_name) {
@@ -414,7 +207,7 @@ Settings parse_settings(std::string_view text, std::string_view file_name) {
 Settings read_settings(const fs::path& file) {
   const std::optional<std::string> text = file_text(file);
   if (!text) return Settings{};
-  return parse_settings(*text, shown_path(file));
+  return parse_settings(*text, message_path(file));
 }
 
 std::string updated_settings_text(std::string_view old_text, const Settings& changes,
@@ -429,18 +222,21 @@ std::string updated_settings_text(std::string_view old_text, const Settings& cha
 
   std::string text = parsed.lines.empty() ? std::string(new_file_heading) : std::string();
   for (std::size_t i = 0; i < parsed.lines.size(); ++i) {
-    std::string line(parsed.lines[i]);
+    std::string line(parsed.lines[i].text);
     for (const KeyName& key_name : key_names) {
       const std::optional<Entry>& entry = parsed.entries[static_cast<std::size_t>(key_name.key)];
       if (entry && entry->line == i + 1 && values[static_cast<std::size_t>(key_name.key)]) {
         line = setting_line(key_name);
       }
     }
-    text += line + "\n";
+    text += line;
+    text += parsed.lines[i].end;
   }
+  // New lines end as the file's last line does.
+  const std::string_view end = parsed.lines.empty() ? "\n" : parsed.lines.back().end;
   for (const KeyName& key_name : key_names) {
     const auto k = static_cast<std::size_t>(key_name.key);
-    if (values[k] && !parsed.entries[k]) text += setting_line(key_name) + "\n";
+    if (values[k] && !parsed.entries[k]) text += setting_line(key_name) + std::string(end);
   }
   return text;
 }
@@ -448,63 +244,22 @@ std::string updated_settings_text(std::string_view old_text, const Settings& cha
 void save_settings(const fs::path& file, const Settings& changes) {
   const fs::path target = link_target(file);
   const std::string text =
-      updated_settings_text(file_text(target).value_or(""), changes, shown_path(target));
+      updated_settings_text(file_text(target).value_or(""), changes, message_path(target));
   const fs::path directory = target.parent_path();
   if (!directory.empty()) {
-    std::error_code error;
-    fs::create_directories(directory, error);
-    if (error) {
-      fail(shown_path(directory) + ": Verzeichnis kann nicht angelegt werden (" +
-           reason_of(error.value()) + ")");
+    try {
+      platform::create_folders(directory);
+    } catch (const platform::FileError& error) {
+      fail(message_path(directory) + ": Verzeichnis kann nicht angelegt werden (" +
+           platform::german_error_text(error.error) + ")");
     }
   }
-  const int error = replace_file(target, text);
-  if (error != 0) {
-    fail(shown_path(target) + ": kann nicht geschrieben werden (" + reason_of(error) +
-         "); die Datei ist unverändert");
+  try {
+    platform::replace_file(target, text);
+  } catch (const platform::FileError& error) {
+    fail(message_path(target) + ": kann nicht geschrieben werden (" +
+         platform::german_error_text(error.error) + "); die Datei ist unverändert");
   }
-}
-
-std::optional<float> parse_ratio(std::string_view text) {
-  const std::optional<float> ratio = one_number(text);
-  if (!ratio || !calculator::ratio_range.holds(*ratio)) return std::nullopt;
-  return ratio;
-}
-
-std::optional<float> parse_speed(std::string_view text) {
-  std::string name(trimmed(text));
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (const calculator::TapeSpeed* speed = calculator::tape_speed_named(name)) {
-    return speed->mm_per_second;
-  }
-  const std::optional<float> speed = one_number(text);
-  if (!speed || !calculator::speed_range.holds(*speed)) return std::nullopt;
-  return speed;
-}
-
-std::string range_text(const calculator::FigureRange& range) {
-  return number_text(range.lowest) + " bis " + number_text(range.highest);
-}
-
-std::string number_text(float value) {
-  const console::DecimalForm exact = console::to_decimal(value);
-  for (int digits = 1; digits <= 9; ++digits) {
-    const std::string text = decimal_text(console::round_digits(exact, digits));
-    const std::optional<float> back = one_number(text);
-    if (back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value)) {
-      return text;
-    }
-  }
-  return decimal_text(exact);  // 16 digits always read back
-}
-
-std::string speed_text(float mm_per_second) {
-  for (const calculator::TapeSpeed& speed : calculator::tape_speeds) {
-    if (speed.mm_per_second == mm_per_second) return std::string(speed.name);
-  }
-  return number_text(mm_per_second);
 }
 
 }  // namespace cli

@@ -1,8 +1,11 @@
-// The settings file of the command-line modes: one's own recorder, kept between runs.
+// The settings file of the command-line modes: one's own recorder (cli/recorder), kept between
+// runs; its place, its syntax, reading it and saving it.
 //
-// Where: $XDG_CONFIG_HOME/spulenlauf/spulenlauf.conf, or $HOME/.config/spulenlauf/spulenlauf.conf
-// when XDG_CONFIG_HOME is unset, empty or not an absolute path. Every command-line mode reads it
-// and its options override it; the calculator without arguments never reads it.
+// Where: spulenlauf/spulenlauf.conf in the user's settings folder, which the system gives
+// (platform::user_settings_folder): on POSIX $XDG_CONFIG_HOME, or $HOME/.config when
+// XDG_CONFIG_HOME is unset, empty or not an absolute path; on Windows %APPDATA%. Every
+// command-line mode reads it and its options override it; the calculator without arguments never
+// reads it.
 //
 // The file is UTF-8 text, one setting per line, blanks allowed around key and value:
 //
@@ -13,14 +16,16 @@
 //   ratio  turns of the take-up reel per counter unit: a positive number (default 1.1)
 //   speed  the tape speed: pal, beta1, beta2, beta3, or a number in mm/s (default pal)
 //
-// Blank lines and lines whose first non-blank character is "#" are comments. Numbers are written
+// Blank lines and lines whose first non-blank character is "#" are comments. A line has at most
+// 255 bytes, as an input line of the calculator. Numbers are written
 // in the program's own number syntax, a decimal comma taken as the point. A line of another form,
 // an unknown key, a key given twice or a value that is none of the above is an error naming the
 // file and the line; a missing file is no error (nothing is set), a file that cannot be read is.
 //
-// Saving changes the lines of the keys it sets (or adds them) and keeps every other line; the
-// new text goes to a temporary file in the same directory, is flushed to the disk and then
-// renamed over the old one, so a failure at any step leaves the old file as it was.
+// Saving changes the lines of the keys it sets (or adds them) and keeps every other line, each
+// with its own line end (a new line ends as the last one does); the new text replaces the file in
+// one step (platform::replace_file: a temporary file in the same directory, flushed to the disk
+// and renamed over the old one), so a failure at any step leaves the old file as it was.
 //
 // Failures throw SettingsError, whose message is one German UTF-8 line for standard error,
 // without the program's name in front.
@@ -32,7 +37,8 @@
 #include <string>
 #include <string_view>
 
-#include "calculator/tape_model.h"
+#include "cli/recorder_values.h"
+#include "platform/files.h"
 
 namespace cli {
 
@@ -40,28 +46,18 @@ struct SettingsError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What the file (or the options) set; nothing set means the model's own figure.
-struct Settings {
-  std::optional<float> ratio;  // turns per counter unit, within calculator::ratio_range
-  std::optional<float> speed;  // tape speed in mm per second, within calculator::speed_range
+// The settings file in the user's settings folder (platform::user_settings_folder):
+// "/home/a/.config" -> /home/a/.config/spulenlauf/spulenlauf.conf. Throws SettingsError, with the
+// reason, when the system gives no folder.
+std::filesystem::path settings_file_in(const platform::SettingsFolder& place);
 
-  bool operator==(const Settings&) const = default;
-};
-
-// The settings of `over` where it sets them, else those of `base`: options over the file.
-Settings overlay(const Settings& base, const Settings& over);
-
-// The deck the settings describe: Deck{} where nothing is set; the speed through
-// calculator::length_per_minute_at, so "pal" gives the model's own length per minute.
-calculator::Deck deck_of(const Settings& settings);
-
-// The settings file for these environment values (nullptr: unset). Throws SettingsError when
-// neither gives a place. Example: (nullptr, "/home/a") ->
-// /home/a/.config/spulenlauf/spulenlauf.conf.
-std::filesystem::path settings_path(const char* xdg_config_home, const char* home);
-
-// A file name as the messages show it, in UTF-8.
+// A file name as the output shows it (the file a calibration was saved in), in UTF-8.
 std::string shown_path(const std::filesystem::path& path);
+
+// A file name as an error line names it: shown_path made printable as an argument is (a control
+// character, an ESC of XDG_CONFIG_HOME say, as \x1B), so that it can neither break the line nor
+// act on the terminal.
+std::string message_path(const std::filesystem::path& path);
 
 // The settings in `file`; none when it does not exist. Throws SettingsError when it cannot be
 // read or holds a malformed line.
@@ -79,25 +75,5 @@ void save_settings(const std::filesystem::path& file, const Settings& changes);
 // the lines of the keys set are replaced, missing keys appended. `old_text` must parse.
 std::string updated_settings_text(std::string_view old_text, const Settings& changes,
                                   std::string_view file_name);
-
-// --- Values, shared with the command-line options -------------------------------------------
-
-// A ratio: one number within calculator::ratio_range ("1.1", "1,1035", "&H2"); std::nullopt
-// otherwise ("0.01", "1E-45", "0").
-std::optional<float> parse_ratio(std::string_view text);
-
-// A tape speed in mm/s: a name of calculator::tape_speeds in any case ("pal", "Beta2") or a
-// number within calculator::speed_range ("18.73", "13,33"); std::nullopt otherwise ("1e-30").
-std::optional<float> parse_speed(std::string_view text);
-
-// A range as the messages name it: "0.1 bis 10".
-std::string range_text(const calculator::FigureRange& range);
-
-// The shortest decimal that reads back as exactly `value` (finite): 1.1f -> "1.1",
-// 1123.7999f -> "1123.7999", 2400 -> "2400", 0.0001f -> "0.0001", 1e-30f -> "1E-30".
-std::string number_text(float value);
-
-// A speed as the file writes it: its name when it is one of the table's, else number_text.
-std::string speed_text(float mm_per_second);
 
 }  // namespace cli

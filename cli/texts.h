@@ -17,10 +17,22 @@ inline constexpr std::string_view not_a_number = "keine Zahl";          // a rea
 inline constexpr std::string_view too_long = "zu lang";                 // a reading beyond any
 inline constexpr std::string_view characters = "Zeichen";               // ... number's length
 inline constexpr std::string_view line = "Zeile";                       // of standard input
-// Behind "„--from A“" when the table's default end lies below A.
+// The options that these texts name ("„--from 5000“", "„--ratio 1.0606“"). The option table of
+// app/command_line takes the names of these rows from here, so that each is written once.
+namespace options {
+inline constexpr std::string_view from = "--from";    // the table's first reading
+inline constexpr std::string_view to = "--to";        // the table's last reading
+inline constexpr std::string_view ratio = "--ratio";  // one's own recorder's K
+inline constexpr std::string_view speed = "--speed";  // the tape speed
+inline constexpr std::string_view save = "--save";    // K kept in the settings file
+}  // namespace options
+
+// Behind "„--from A“" when the table's default end lies below A: "... (mit „--to“ zeigt sie
+// trotzdem Zeilen)".
 inline constexpr std::string_view beyond_end =
-    "liegt hinter dem Bandende aller Kassetten der Tabelle (mit „--to“ zeigt sie trotzdem "
-    "Zeilen)";
+    "liegt hinter dem Bandende aller Kassetten der Tabelle";
+inline constexpr std::string_view beyond_end_with = "mit";  // "(mit „--to“
+inline constexpr std::string_view beyond_end_lines = "zeigt sie trotzdem Zeilen";  // zeigt ...)"
 
 // The searches and the calibration.
 inline constexpr std::string_view at_least = "Laufzeit mindestens";     // --at: what is looked for

@@ -130,8 +130,14 @@ class System {
   // gives back what was not handed out.
   virtual std::optional<std::uint8_t> read_stdin_byte() = 0;
 
-  // Whether read_stdin_byte would return at once, with a byte or with the end of the input,
-  // rather than wait for whoever writes standard input. Takes nothing out.
+  // Reads up to `size` bytes of standard input into `buffer`, waiting only until at least one
+  // byte (or the end) is there: the command line reads its input so, in large pieces. Returns the
+  // bytes read, 0 at the end of the input. It reads the same input as read_stdin_byte: no byte is
+  // handed out twice.
+  virtual std::size_t read_stdin(std::uint8_t* buffer, std::size_t size) = 0;
+
+  // Whether read_stdin_byte (or read_stdin) would return at once, with a byte or with the end of
+  // the input, rather than wait for whoever writes standard input. Takes nothing out.
   virtual bool stdin_byte_ready() = 0;
 
   // At every end of the program, from a signal handler too (async-signal-safe): standard input

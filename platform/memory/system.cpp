@@ -1,5 +1,7 @@
 #include "platform/memory/system.h"
 
+#include <algorithm>
+
 namespace platform {
 
 std::optional<std::uint8_t> MemorySystem::read_stdin_byte() {
@@ -9,6 +11,17 @@ std::optional<std::uint8_t> MemorySystem::read_stdin_byte() {
   }
   if (stdin_read_ >= stdin_bytes.size()) return std::nullopt;
   return static_cast<std::uint8_t>(stdin_bytes[stdin_read_++]);
+}
+
+std::size_t MemorySystem::read_stdin(std::uint8_t* buffer, std::size_t size) {
+  if (size == 0) return 0;
+  const std::optional<std::uint8_t> first = read_stdin_byte();  // waits for more, as a byte does
+  if (!first) return 0;
+  buffer[0] = *first;
+  const std::size_t more = std::min(size - 1, stdin_bytes.size() - stdin_read_);
+  stdin_bytes.copy(reinterpret_cast<char*>(buffer + 1), more, stdin_read_);
+  stdin_read_ += more;
+  return 1 + more;
 }
 
 bool MemorySystem::stdin_byte_ready() { return stdin_read_ < stdin_bytes.size() || !on_input_wait; }

@@ -22,6 +22,7 @@ class MemorySystem final : public System {
   bool stdin_is_console() override { return stdin_console; }
   bool stdout_is_console() override { return stdout_console; }
   std::optional<std::uint8_t> read_stdin_byte() override;
+  std::size_t read_stdin(std::uint8_t* buffer, std::size_t size) override;
   bool stdin_byte_ready() override;
   void end_input() override { input_given_back_at = stdin_read_; }
   void write_stdout(const std::uint8_t* bytes, std::size_t count) override;

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/terminal/session.h"
@@ -96,6 +98,34 @@ bool PosixSystem::fill_block() {
     if (n < 0 && errno == EINTR) continue;
     block_ended_ = true;  // the end of the file, or a read error, which counts as the end
     return false;
+  }
+}
+
+std::size_t PosixSystem::read_stdin(std::uint8_t* buffer, std::size_t size) {
+  if (size == 0) return 0;
+  if (input_kind_ == InputKind::unknown) find_input_kind();
+  if (input_kind_ == InputKind::file) {
+    if (block_used_ == block_filled_ && !fill_block()) return 0;
+    const std::size_t count = std::min(size, block_filled_ - block_used_);
+    std::memcpy(buffer, block_.data() + block_used_, count);
+    block_used_ += count;
+    used_offset_.store(used_offset_.load(std::memory_order_relaxed) + static_cast<off_t>(count),
+                       std::memory_order_relaxed);
+    return count;
+  }
+  for (;;) {
+    const ssize_t n = ::read(input_fd_, buffer, size);
+    if (n > 0) {
+      ready_bytes_ = n < ready_bytes_ ? ready_bytes_ - static_cast<int>(n) : 0;
+      return static_cast<std::size_t>(n);
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && would_block(errno)) {
+      wait_until_ready(input_fd_, POLLIN);
+      continue;
+    }
+    ready_bytes_ = 0;
+    return 0;  // the end of the input, or a read error, which counts as the end
   }
 }
 

@@ -53,6 +53,9 @@ class PosixSystem final : public System {
   // Reads one byte; std::nullopt at the end of the input, and on a read error. A read interrupted
   // by a signal is repeated; on a descriptor left non-blocking it waits for the byte.
   std::optional<std::uint8_t> read_stdin_byte() override;
+  // Reads what is there, up to `size` bytes, in the same way; a regular file through the block
+  // that read_stdin_byte reads too.
+  std::size_t read_stdin(std::uint8_t* buffer, std::size_t size) override;
   bool stdin_byte_ready() override;
   void end_input() override;  // a regular file: its offset just after the last byte handed out
 

@@ -22,6 +22,7 @@ class WebSystem final : public System {
   bool stdin_is_console() override { return true; }
   bool stdout_is_console() override { return true; }
   std::optional<std::uint8_t> read_stdin_byte() override { return std::nullopt; }
+  std::size_t read_stdin(std::uint8_t*, std::size_t) override { return 0; }
   bool stdin_byte_ready() override { return true; }  // the end of the input, at once
   void end_input() override {}
   void write_stdout(const std::uint8_t*, std::size_t) override {}

@@ -14,9 +14,7 @@ constexpr DWORD pause_milliseconds = 100;  // the pause prompt's pause
 
 bool usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
-// The error number a refused write is reported with: the errno value of the system's error code,
-// as the C run-time maps them, so that every system's failure is named by the same table
-// (platform/system_errors) and a pipe whose reader has gone is EPIPE everywhere.
+// The system's error codes that have an errno value of their own (error_number_of).
 struct ErrorNumber {
   DWORD code;  // the last-error code
   int error;   // its errno value
@@ -37,16 +35,20 @@ constexpr ErrorNumber error_numbers[] = {
     {ERROR_NETNAME_DELETED, ECONNRESET},  // a network share gone
     {ERROR_FILE_TOO_LARGE, EFBIG},        // beyond the file's size limit
     {ERROR_INVALID_PARAMETER, EINVAL},    // a handle that takes no such write
+    {ERROR_FILE_NOT_FOUND, ENOENT},       // no such file
+    {ERROR_PATH_NOT_FOUND, ENOENT},       // no such folder on the way
+    {ERROR_SHARING_VIOLATION, EACCES},    // another process holds the file open
+    {ERROR_LOCK_VIOLATION, EACCES},       // another process has locked a part of it
 };
 
-int error_number_of(DWORD code) {
+}  // namespace
+
+int error_number_of(unsigned long code) {
   for (const ErrorNumber& number : error_numbers) {
     if (number.code == code) return number.error;
   }
   return EIO;  // any other failure of the device
 }
-
-}  // namespace
 
 void end_as_reader_gone() {}  // no signal for it: the caller's exit status ends the process
 
@@ -65,6 +67,15 @@ std::optional<std::uint8_t> WindowsSystem::read_stdin_byte() {
   DWORD read = 0;
   if (ReadFile(input_, &byte, 1, &read, nullptr) == 0 || read != 1) return std::nullopt;
   return byte;
+}
+
+std::size_t WindowsSystem::read_stdin(std::uint8_t* buffer, std::size_t size) {
+  if (!usable(input_)) return 0;
+  const auto chunk =
+      static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
+  DWORD read = 0;
+  if (ReadFile(input_, buffer, chunk, &read, nullptr) == 0) return 0;  // counts as the end
+  return read;
 }
 
 bool WindowsSystem::stdin_byte_ready() {

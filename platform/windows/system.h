@@ -20,6 +20,12 @@
 
 namespace platform {
 
+// The error number a refusal of the system is reported with: the errno value of its error code
+// (GetLastError), as the C run-time maps them, so that every system's failure is named by the same
+// table (platform/system_errors) and a pipe whose reader has gone is EPIPE everywhere; EIO for a
+// code without an errno value of its own.
+int error_number_of(unsigned long code);
+
 class WindowsSystem final : public System {
  public:
   // The services on the standard handles, with the Ctrl+C checking of `console`.
@@ -35,6 +41,7 @@ class WindowsSystem final : public System {
   // Reads one byte; std::nullopt at the end of the input (a pipe whose writer has gone) and on a
   // read error.
   std::optional<std::uint8_t> read_stdin_byte() override;
+  std::size_t read_stdin(std::uint8_t* buffer, std::size_t size) override;
   bool stdin_byte_ready() override;
   void end_input() override {}  // nothing is read ahead
 

@@ -3,6 +3,9 @@
 // run goes through an interactive shell in the pane (tests/support/posix/shell_run), which checks
 // that the terminal is handed back at every end.
 //
+// And the command line's settings file under Wine, where it lives in the user's application data
+// (%APPDATA%): saved by one run, read by the next.
+//
 // A native program that .ci/windows runs with the Windows build: SPULENLAUF_WINDOWS_PROGRAM names
 // spulenlauf.exe, WINEPREFIX the Wine prefix to run it in (made and served by .ci/windows).
 //
@@ -13,10 +16,12 @@
 // BEL character written to the console) does not reach the terminal, so it is not tested here.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/posix/process.h"
@@ -225,6 +230,81 @@ TEST_F(WineConsoleEndToEnd, key_tester_shows_the_pc_keystrokes) {
   }
   pane().key("C-c");
   EXPECT_EQ(wait_for_end(), 0);
+}
+
+// The command line under Wine, run as a process with pipes as its standard streams.
+class WineCommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = environment_value("SPULENLAUF_WINDOWS_PROGRAM");
+    ASSERT_FALSE(program_.empty()) << "SPULENLAUF_WINDOWS_PROGRAM names no spulenlauf.exe";
+    ASSERT_FALSE(environment_value("WINEPREFIX").empty()) << "WINEPREFIX names no Wine prefix";
+  }
+
+  // spulenlauf.exe with `arguments`; nothing of the Unix user's settings reaches it.
+  test_support::ProcessResult run(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), program_);
+    return test_support::run_process(
+        wine_, {arguments, "", false, false, {{"WINEDEBUG", "-all"}, {"XDG_CONFIG_HOME", {}}}});
+  }
+
+  // The Unix path of a Windows path of the prefix.
+  std::string unix_path(const std::string& windows_path) const {
+    const test_support::ProcessResult result = test_support::run_process(
+        "/usr/bin/winepath", {{"-u", windows_path}, "", false, false, {{"WINEDEBUG", "-all"}}});
+    std::string path = result.output;
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    return path;
+  }
+
+  // %APPDATA% as Wine sets it for its programs.
+  std::string application_data() const {
+    const test_support::ProcessResult result = test_support::run_process(
+        wine_, {{"cmd", "/c", "echo %APPDATA%"}, "", false, false, {{"WINEDEBUG", "-all"}}});
+    std::string folder = result.output;
+    while (!folder.empty() && std::isspace(static_cast<unsigned char>(folder.back()))) {
+      folder.pop_back();
+    }
+    return folder;
+  }
+
+  std::string wine_ = "/usr/bin/wine";
+  std::string program_;
+};
+
+// --save writes the calibration to %APPDATA%\spulenlauf\spulenlauf.conf through the Windows
+// file replacement, and the next run takes the ratio from there.
+TEST_F(WineCommandLine, saved_calibration_lands_in_the_application_data_and_is_used) {
+  const std::string folder = application_data();
+  ASSERT_FALSE(folder.empty());
+  const std::filesystem::path file = unix_path(folder + "\\spulenlauf\\spulenlauf.conf");
+  ASSERT_FALSE(file.empty());
+  std::filesystem::remove(file);
+  const test_support::ProcessResult unsaved = run({"-c", "750", "100"});
+
+  const test_support::ProcessResult saved = run({"--calibrate", "600=1:09", "-c", "750", "--save"});
+  EXPECT_EQ(saved.exit_code, 0) << saved.errors;
+  EXPECT_EQ(saved.errors, "");
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  const std::string text = test_support::read_file(file.string());
+  const std::size_t ratio_at = text.find("\nratio = ");
+  ASSERT_NE(ratio_at, std::string::npos) << text;
+  const std::size_t value_at = ratio_at + std::string_view("\nratio = ").size();
+  const std::string ratio = text.substr(value_at, text.find('\n', value_at) - value_at);
+  // Nothing of the temporary file is left beside it.
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(file.parent_path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
+
+  const test_support::ProcessResult used = run({"-c", "750", "100"});
+  const test_support::ProcessResult given = run({"--ratio", ratio, "-c", "750", "100"});
+  std::filesystem::remove(file);
+  EXPECT_EQ(used.exit_code, 0) << used.errors;
+  EXPECT_EQ(used.output, given.output);
+  EXPECT_NE(used.output, unsaved.output);
 }
 
 }  // namespace

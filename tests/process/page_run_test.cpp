@@ -17,9 +17,10 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-app::PageAnswer page_answer(const Arguments& arguments, const cli::Environment& environment = {}) {
+app::PageAnswer page_answer(const Arguments& arguments,
+                            const platform::SettingsFolder& settings_folder = {}) {
   const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-  return app::run_page_arguments(views, environment);
+  return app::run_page_arguments(views, settings_folder);
 }
 
 test_support::ProcessResult program(Arguments arguments, const std::string& config_home) {
@@ -103,6 +104,8 @@ TEST(PageRun, usage_error_names_its_argument) {
 // The note names the values in effect when the settings file sets one the answer uses.
 TEST(PageRun, note_over_answers_with_saved_settings) {
   using Mode = cli::Request::Mode;
+  const cli::Speed beta1 = cli::speed_at(40.0f);
+  const cli::Speed beta2 = cli::speed_at(20.0f);
   struct Case {
     Mode mode;
     cli::Settings options;
@@ -112,11 +115,11 @@ TEST(PageRun, note_over_answers_with_saved_settings) {
   const Case cases[] = {
       {Mode::readings, {}, {}, ""},
       {Mode::readings, {}, {1.05f, {}}, "eigenes Gerät: K = 1.05, Tempo pal"},
-      {Mode::at, {}, {{}, 20.0f}, "eigenes Gerät: K = 1.1, Tempo beta2"},
-      {Mode::table, {1.2f, {}}, {1.05f, 20.0f}, "eigenes Gerät: K = 1.2, Tempo beta2"},
-      {Mode::readings, {1.2f, 40.0f}, {1.05f, 20.0f}, ""},  // the options win over both
+      {Mode::at, {}, {{}, beta2}, "eigenes Gerät: K = 1.1, Tempo beta2"},
+      {Mode::table, {1.2f, {}}, {1.05f, beta2}, "eigenes Gerät: K = 1.2, Tempo beta2"},
+      {Mode::readings, {1.2f, beta1}, {1.05f, beta2}, ""},  // the options win over both
       {Mode::calibrate, {}, {1.05f, {}}, ""},               // a calibration finds its own K
-      {Mode::calibrate, {}, {1.05f, 20.0f}, "eigenes Gerät: Tempo beta2"},
+      {Mode::calibrate, {}, {1.05f, beta2}, "eigenes Gerät: Tempo beta2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -132,20 +135,27 @@ TEST(PageRun, note_over_answers_with_saved_settings) {
 TEST(PageRun, saved_calibration_used_by_the_next_question) {
   test_support::TemporaryDirectory home;
   const std::string config_home = home.path().string();
-  const cli::Environment environment{config_home.c_str(), nullptr};
-  const app::PageAnswer saved = page_answer(
-      {"--calibrate", "600=1:09", "--calibrate", "1100=2:34", "-c", "750", "--save"}, environment);
+  const platform::SettingsFolder settings_folder{home.path(), {}};
+  const app::PageAnswer saved =
+      page_answer({"--calibrate", "600=1:09", "--calibrate", "1100=2:34", "-c", "750", "--save"},
+                  settings_folder);
   ASSERT_EQ(saved.status, cli::exit_success) << joined_lines(saved.errors);
   const std::string file = test_support::read_file(config_home + "/spulenlauf/spulenlauf.conf");
   const std::size_t ratio_at = file.find("ratio = ");
   ASSERT_NE(ratio_at, std::string::npos);
   const std::string ratio = file.substr(ratio_at + 8, file.find('\n', ratio_at) - ratio_at - 8);
 
-  const app::PageAnswer answer = page_answer({"100", "-c", "750"}, environment);
+  const app::PageAnswer answer = page_answer({"100", "-c", "750"}, settings_folder);
   test_support::TemporaryDirectory no_settings;
   const test_support::ProcessResult expected =
       program({"--format", "csv", "--ratio", ratio, "100", "-c", "750"}, no_settings.path());
-  EXPECT_EQ(answer.csv, expected.output);
+  // The same figures; the recorder's fields say where K comes from.
+  std::string from_file = expected.output;
+  for (std::size_t at = from_file.find(",Option,"); at != std::string::npos;
+       at = from_file.find(",Option,", at)) {
+    from_file.replace(at, 8, ",Einstellungsdatei,");
+  }
+  EXPECT_EQ(answer.csv, from_file);
   EXPECT_EQ(answer.note, "eigenes Gerät: K = " + ratio + ", Tempo pal");
 }
 

@@ -1,32 +1,18 @@
-// What the browser tests of the page share: the page served by `python3 -m http.server` on a
-// loopback port as the README says, the browser (Debian's Chromium through the DevTools protocol,
-// or Debian's Firefox ESR through WebDriver BiDi), and reading the page's screen back.
+// What the browser tests of the page share: the page served (serve.mjs), the browser (Debian's
+// Chromium through the DevTools protocol, or Debian's Firefox ESR through WebDriver BiDi), and
+// reading the page's screen back.
 //
 // Environment: SPULENLAUF_BROWSER ("chromium", the default, or "firefox"), CHROMIUM and FIREFOX
 // (the browsers' programs, default /usr/bin/chromium and /usr/bin/firefox-esr).
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
+export { serve } from './serve.mjs';
+
 export const browserName = process.env.SPULENLAUF_BROWSER ?? 'chromium';
 export const inChromium = browserName === 'chromium';
-
-// Serves `dir` on 127.0.0.1 at a free port: { child, origin }.
-export function serve(dir) {
-  return new Promise((resolve, reject) => {
-    const args = ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir];
-    const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'pipe'] });
-    let seen = '';
-    child.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = /port (\d+)/.exec(seen);
-      if (match) resolve({ child, origin: `http://127.0.0.1:${match[1]}` });
-    });
-    child.on('exit', (code) => reject(new Error(`http.server ended with ${code}: ${seen}`)));
-  });
-}
 
 // The browser of SPULENLAUF_BROWSER, headless, with a profile of its own that close() removes.
 export async function launch() {

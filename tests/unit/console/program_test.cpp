@@ -524,6 +524,9 @@ class OrderedSystem final : public platform::System {
   bool stdin_is_console() override { return inner_.stdin_is_console(); }
   bool stdout_is_console() override { return inner_.stdout_is_console(); }
   std::optional<std::uint8_t> read_stdin_byte() override { return inner_.read_stdin_byte(); }
+  std::size_t read_stdin(std::uint8_t* buffer, std::size_t size) override {
+    return inner_.read_stdin(buffer, size);
+  }
   bool stdin_byte_ready() override { return inner_.stdin_byte_ready(); }
   void end_input() override { inner_.end_input(); }
   void write_stdout(const std::uint8_t* bytes, std::size_t count) override {

@@ -1,0 +1,58 @@
+// The files of the command line, through the operating system: where a user's settings live,
+// reading a small file whole, creating folders, and replacing a file in one step. Each system has
+// its own implementation (platform/terminal/files.cpp, platform/windows/files.cpp); the build
+// links the one of the platform built for.
+//
+//   const platform::SettingsFolder place = platform::user_settings_folder();
+//   // POSIX: $XDG_CONFIG_HOME, or ~/.config; Windows: %APPDATA%
+//   platform::replace_file(*place.folder / "spulenlauf" / "spulenlauf.conf", "ratio = 1.2\n");
+//
+// Failures throw FileError with the reason as an errno value (Windows' error codes are mapped to
+// those), which platform::german_error_text names.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A file operation that the system refused.
+struct FileError {
+  int error = 0;  // the errno value of the reason
+};
+
+// Whether a failed opening of a file for reading, with the errno value `error`, found no file:
+// none of that name, or a part of its path is a file rather than a folder.
+inline bool found_no_file(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Where the user's own settings live: a folder, or, when the environment gives none, why not
+// (a German phrase, such as "weder XDG_CONFIG_HOME noch HOME ist gesetzt").
+struct SettingsFolder {
+  std::optional<std::filesystem::path> folder;
+  std::string unplaced;  // without a folder: the reason
+};
+
+// POSIX: $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config when HOME is set and
+// not empty. Windows: %APPDATA% (the roaming application data) when it is an absolute path.
+SettingsFolder user_settings_folder();
+
+// The contents of `file`; std::nullopt when there is no such file (also when a part of its path
+// is a file rather than a folder). Throws FileError when it cannot be read, EFBIG when it holds
+// more than `largest` bytes.
+std::optional<std::string> read_file(const std::filesystem::path& file, std::size_t largest);
+
+// Creates `folder` and the folders above it that are missing; throws FileError when that fails.
+void create_folders(const std::filesystem::path& folder);
+
+// Replaces `file` (or creates it) by one that holds `text`, in one step: the text goes to a new
+// temporary file in the same folder, is flushed to the disk and then renamed over `file`, so a
+// failure at any step leaves the old file as it was, and the temporary file is removed. On POSIX
+// the new file gets the old one's permissions, or those the umask gives a new file. A symbolic
+// link named `file` is replaced itself, not the file it names. Throws FileError.
+void replace_file(const std::filesystem::path& file, std::string_view text);
+
+}  // namespace platform

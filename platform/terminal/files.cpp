@@ -1,0 +1,127 @@
+#include "platform/terminal/files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// While it lives, a write beyond the process's file-size limit (ulimit -f) fails with EFBIG
+// instead of killing the process by SIGXFSZ, which would leave the temporary file behind.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &found_);
+  }
+  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &found_, nullptr); }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction found_ = {};  // the action in force before, set back at the end
+};
+
+// The permissions of the file that replaces `file`: the old one's, or those the user's umask
+// gives a new file.
+mode_t replacement_mode(const fs::path& file) {
+  struct stat old_status {};
+  if (stat(file.c_str(), &old_status) == 0) return old_status.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes all of `text` to `descriptor`; 0, or the errno of the write that failed.
+int write_all(int descriptor, std::string_view text) {
+  const FileSizeSignalIgnored file_size_signal_ignored;
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t wrote = write(descriptor, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno != EINTR) return errno;
+    if (wrote > 0) done += static_cast<std::size_t>(wrote);
+  }
+  return 0;
+}
+
+}  // namespace
+
+SettingsFolder settings_folder_of(const char* xdg_config_home, const char* home) {
+  if (xdg_config_home != nullptr && fs::path(xdg_config_home).is_absolute()) {
+    return {fs::path(xdg_config_home), {}};
+  }
+  if (home != nullptr && *home != '\0') return {fs::path(home) / ".config", {}};
+  return {std::nullopt, "weder XDG_CONFIG_HOME noch HOME ist gesetzt"};
+}
+
+SettingsFolder user_settings_folder() {
+  return settings_folder_of(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+std::optional<std::string> read_file(const fs::path& file, std::size_t largest) {
+  const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    if (found_no_file(errno)) return std::nullopt;
+    throw FileError{errno};
+  }
+  std::string text;
+  std::array<char, 4096> buffer;
+  int error = 0;
+  for (;;) {
+    const ssize_t got = read(descriptor, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = errno;
+    if (got <= 0) break;
+    text.append(buffer.data(), static_cast<std::size_t>(got));
+    if (text.size() > largest) {
+      error = EFBIG;
+      break;
+    }
+  }
+  close(descriptor);
+  if (error != 0) throw FileError{error};
+  return text;
+}
+
+void create_folders(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) throw FileError{error.value()};
+}
+
+void replace_file(const fs::path& file, std::string_view text) {
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) throw FileError{errno};
+  int error = write_all(descriptor, text);
+  if (error == 0 && fchmod(descriptor, replacement_mode(file)) != 0) error = errno;
+  if (error == 0 && fsync(descriptor) != 0) error = errno;
+  if (close(descriptor) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(temporary.c_str());
+    throw FileError{error};
+  }
+  // The rename itself reaches the disk with the folder. The file is complete either way, so a
+  // failure here is not reported.
+  const int folder_descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_descriptor >= 0) {
+    fsync(folder_descriptor);
+    close(folder_descriptor);
+  }
+}
+
+}  // namespace platform

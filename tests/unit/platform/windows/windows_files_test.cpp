@@ -1,0 +1,94 @@
+// The Windows files of the command line (under Wine here): the settings folder from %APPDATA%, and
+// the replacement of a file in one step, in a folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  std::ostringstream text;
+  text << stream.rdbuf();
+  return text.str();
+}
+
+std::vector<fs::path> names_in(const fs::path& folder) {
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+class WindowsFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("spulenlauf-files-" + std::to_string(std::rand()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path folder_;
+};
+
+TEST(WindowsSettingsFolder, is_the_application_data) {
+  const platform::SettingsFolder place = platform::user_settings_folder();
+  ASSERT_TRUE(place.folder) << place.unplaced;
+  EXPECT_EQ(*place.folder, fs::path(_wgetenv(L"APPDATA")));
+  EXPECT_TRUE(place.folder->is_absolute());
+}
+
+// A new file, then its replacement: the text exactly (no line-end translation), nothing else left
+// in the folder.
+TEST_F(WindowsFiles, replacement_writes_the_bytes_and_leaves_no_temporary_file) {
+  const fs::path file = folder_ / "spulenlauf.conf";
+  platform::replace_file(file, "ratio = 1.2\n");
+  EXPECT_EQ(contents(file), "ratio = 1.2\n");
+  platform::replace_file(file, "ratio = 1.3\nspeed = beta2\n");
+  EXPECT_EQ(contents(file), "ratio = 1.3\nspeed = beta2\n");
+  EXPECT_EQ(names_in(folder_), std::vector<fs::path>{"spulenlauf.conf"});
+  EXPECT_EQ(platform::read_file(file, 1024), "ratio = 1.3\nspeed = beta2\n");
+}
+
+TEST_F(WindowsFiles, failures_are_file_errors_and_leave_the_old_file) {
+  // A folder stands where the file should be: the rename is refused.
+  fs::create_directories(folder_ / "occupied");
+  try {
+    platform::replace_file(folder_ / "occupied", "ratio = 1.2\n");
+    ADD_FAILURE() << "no FileError";
+  } catch (const platform::FileError& error) {
+    EXPECT_EQ(error.error, EACCES);
+  }
+  EXPECT_TRUE(fs::is_directory(folder_ / "occupied"));
+  EXPECT_EQ(names_in(folder_), std::vector<fs::path>{"occupied"});
+
+  // No folder for it: nothing is made.
+  try {
+    platform::replace_file(folder_ / "missing" / "spulenlauf.conf", "ratio = 1.2\n");
+    ADD_FAILURE() << "no FileError";
+  } catch (const platform::FileError& error) {
+    EXPECT_EQ(error.error, ENOENT);
+  }
+  EXPECT_FALSE(platform::read_file(folder_ / "missing" / "spulenlauf.conf", 1024));
+
+  // Too large to be read.
+  platform::replace_file(folder_ / "large", std::string(2000, 'x'));
+  try {
+    platform::read_file(folder_ / "large", 1000);
+    ADD_FAILURE() << "no FileError";
+  } catch (const platform::FileError& error) {
+    EXPECT_EQ(error.error, EFBIG);
+  }
+}
+
+}  // namespace
