@@ -88,7 +88,11 @@ printf 'ratio = 1.2\n' > "$folder/spulenlauf/spulenlauf.conf"
 expected=$(XDG_CONFIG_HOME=$folder "$native" -c 750 100 2>&1)
 actual=$(with_settings_folder "$folder" -c 750 100 2>&1)
 default=$("$native" -c 750 100)
-if [ "$actual" = "$expected" ] && [ "$actual" != "$default" ]; then
+# The figures are the native program's; the line above them names the file as Windows does.
+own_line=$(echo "$actual" | head -n 1)
+if [ "$(echo "$actual" | tail -n +2)" = "$(echo "$expected" | tail -n +2)" ] &&
+   [ "$actual" != "$default" ] &&
+   [[ "$own_line" == "eigenes Gerät: K = 1.2 (aus "*'Einstellungen-Ŝ١\spulenlauf\spulenlauf.conf), Tempo pal' ]]; then
   echo "the settings file in $folder is read: $(echo "$actual" | tail -n 1)"
 else
   fail "the settings file in $folder is not read; the program wrote:"
