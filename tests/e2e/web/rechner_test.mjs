@@ -416,7 +416,12 @@ test('a saved calibration is used after a reload and said above the table; Zurü
   await tab.goto(origin + '/?reading=100&c=750');
   await tab.waitForFunction(() => document.getElementById('rechner').dataset.state === 'answered');
   let shown = await readResult(tab);
-  assertSameTable(shown, ['--ratio', ratio, '100', '-c', '750'], 'with the saved K');
+  // The figures of --ratio K; the recorder's field says that K comes from the saved file.
+  const withRatio = native(['--format', 'csv', '--ratio', ratio, '100', '-c', '750']);
+  assert.deepEqual(shown.rows,
+    csvRecords(withRatio.output.toString('utf8'))
+      .map((row) => row.map((cell) => (cell === 'Option' ? 'Einstellungsdatei' : cell))),
+    'with the saved K');
   assert.equal(shown.note, `eigenes Gerät: K = ${ratio}, Tempo pal`);
   assert.ok(shown.noteAbove, 'the note stands above the table');
 
