@@ -193,7 +193,7 @@ test('a question at its address: the table, the CSV link and the text of the nat
   assert.equal(copied, native(questions.at(-1)[1]).output.toString('utf8'));
   // Printed, the table alone.
   await tab.emulateMediaType('print');
-  const printed = await tab.evaluate(() => ['#views', '#frame', '#form-kalibrieren',
+  const printed = await tab.evaluate(() => ['#views', '#bildschirm', '#form-kalibrieren',
     '#form-geraet', 'table'].map((selector) => getComputedStyle(document.querySelector(selector))
     .display));
   assert.deepEqual(printed, ['none', 'none', 'none', 'none', 'table']);
