@@ -7,7 +7,8 @@ namespace platform {
 
 namespace {
 
-// The names of the errors a write to standard output meets, in German.
+// The names of the errors a write to standard output (or a read of standard input) meets, in
+// German.
 struct ErrorName {
   int error;
   std::string_view text;
@@ -28,6 +29,12 @@ constexpr ErrorName error_names[] = {
     {EROFS, "Das Dateisystem ist nur lesbar"},
     {ENXIO, "Das Ger\u00e4t ist nicht vorhanden"},
     {EINVAL, "Ung\u00fcltiges Argument"},
+    {EISDIR, "Ist ein Verzeichnis"},
+};
+
+// Where a read of standard input meets an error that the table above names for a write.
+constexpr ErrorName read_error_names[] = {
+    {EBADF, "Die Standardeingabe ist nicht zum Lesen ge\u00f6ffnet"},
 };
 
 }  // namespace
@@ -37,6 +44,13 @@ std::string german_error_text(int error) {
     if (name.error == error) return std::string(name.text);
   }
   return "Systemfehler Nr. " + std::to_string(error);
+}
+
+std::string german_read_error_text(int error) {
+  for (const ErrorName& name : read_error_names) {
+    if (name.error == error) return std::string(name.text);
+  }
+  return german_error_text(error);
 }
 
 }  // namespace platform
