@@ -7,7 +7,7 @@
 #   make install  installs the program; PREFIX (default /usr/local) and DESTDIR are honoured
 #   make package  the Debian package, in build/packages/
 #   make package-windows  the Windows packages, in build/windows/: a ZIP archive and an installer
-#                 (MinGW-w64 and NSIS: .ci/packages windows)
+#                 (first the Debian packages it needs, MinGW-w64 and NSIS: .ci/packages windows)
 #   make web      the web page, in build/web/page/ (Emscripten, through emcmake)
 #   make update-po  after a change of the manual page: brings its translations (doc/po) up to
 #                 date, marking what is to be translated (doc/translations, po4a)
@@ -57,6 +57,7 @@ package: program
 	cpack --preset deb
 
 package-windows:
+	.ci/packages windows
 	@test -f build/windows/build.ninja || cmake --preset windows
 	cmake --build --preset windows
 	cpack --preset windows

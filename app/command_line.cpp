@@ -13,8 +13,8 @@
 #include "app/write_failure.h"
 #include "calculator/tape_model.h"
 #include "cli/reading.h"
+#include "cli/recorder_values.h"
 #include "cli/search.h"
-#include "cli/settings.h"
 #include "cli/table.h"
 #include "cli/texts.h"
 #include "console/runtime_error.h"
@@ -155,6 +155,10 @@ UsageFault choose_mode(Parse& parse, cli::Request::Mode mode) {
 
 UsageFault choose_table(Parse& parse, std::string_view) {
   return choose_mode(parse, cli::Request::Mode::table);
+}
+
+UsageFault choose_settings(Parse& parse, std::string_view) {
+  return choose_mode(parse, cli::Request::Mode::settings);
 }
 
 // TIME of --at, --left and --fits.
@@ -320,6 +324,8 @@ constexpr std::array options{
             "Umdrehungen je Zählwerkseinheit (Vorgabe 1.1)"}, set_ratio},
     Option{{cli::texts::options::speed, 0, "TEMPO", ValueSet::speeds,  // the tape speed
             "pal (Vorgabe), beta1, beta2, beta3 oder mm/s"}, set_speed},
+    Option{{"--settings", 0, "", ValueSet::none,  // the recorder in effect
+            "Einstellungsdatei, K und Tempo mit Herkunft zeigen"}, choose_settings},
     Option{{"--completion", 0, "SHELL", ValueSet::shells,  // the shells' completion
             "Vervollständigung für bash, zsh oder fish ausgeben"}, ask_for_completion},
 };
@@ -395,7 +401,8 @@ Command finished(Parse& parse) {
   Command& command = parse.command;
   cli::Request& request = command.request;
   const bool table = parse.mode == Mode::table;
-  const bool search = parse.mode && !table;  // a search, or the calibration
+  const bool search =  // a search, or the calibration
+      parse.mode && !table && *parse.mode != Mode::settings;
   if (parse.mode && !request.readings.empty()) {
     return usage_error(UsageFault::unexpected_argument, request.readings.front());
   }

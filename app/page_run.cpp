@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/completion.h"
 #include "calculator/tape_model.h"
+#include "cli/number_text.h"
 #include "cli/output_format.h"
 #include "cli/settings.h"
 
@@ -76,8 +77,7 @@ std::string saved_settings_note(const cli::Request& request, const cli::Settings
   if (!finds_own_ratio) {
     note += "K = " + cli::number_text(in_effect.ratio.value_or(calculator::Deck{}.ratio)) + ", ";
   }
-  return note + "Tempo " +
-         cli::speed_text(in_effect.speed.value_or(calculator::tape_speeds.front().mm_per_second));
+  return note + "Tempo " + cli::speed_text(in_effect.speed.value_or(cli::default_speed()));
 }
 
 PageAnswer run_page_arguments(std::span<const std::string_view> arguments,
@@ -153,12 +153,6 @@ std::string description_json() {
   separator = "";
   for (const calculator::CassetteRow& row : calculator::cassette_rows) {
     json += separator + cli::json_string(row.label);
-    separator = ", ";
-  }
-  json += "],\n \"speeds\": [";
-  separator = "";
-  for (const calculator::TapeSpeed& speed : calculator::tape_speeds) {
-    json += separator + cli::json_string(speed.name);
     separator = ", ";
   }
   return json + "]}\n";

@@ -57,8 +57,8 @@ std::string answer_json(const PageAnswer& answer);
 
 // What the page's forms are made of, as one JSON object: "options", each
 // {"long": "--cassette", "short": "c", "value": "KASSETTE", "values": 1, "help": "..."} ("short"
-// empty when there is none, "values" 0, 1 or 2), the cassettes' labels in "cassettes" and the
-// tape speeds' names in "speeds", in the order of their tables.
+// empty when there is none, "values" 0, 1 or 2), and the cassettes' labels in "cassettes", in the
+// order of their tables.
 std::string description_json();
 
 }  // namespace app

@@ -11,6 +11,7 @@
 // settings code looks, and the file's text after the run comes back for the page to keep. A
 // calibration's --save thus writes it as the command line does, temporary file and all.
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -74,6 +75,9 @@ EMSCRIPTEN_KEEPALIVE const char* rechner_cassette(const char* name) {
 
 EMSCRIPTEN_KEEPALIVE const char* rechner_run(int argc, const char* const* argv,
                                              const char* settings) {
+  // The module starts with the umask 0777, under which a saved file could not be read back; a
+  // new settings file gets the permissions a login's usual umask gives.
+  umask(022);
   const platform::SettingsFolder place{std::filesystem::path(settings_folder), {}};
   const std::filesystem::path file = cli::settings_file_in(place);
   put_settings_file(file, settings);

@@ -23,7 +23,7 @@ namespace app {
 std::string write_failure_text(const platform::OutputFailure& failure);
 
 // The line for a failed read of standard input, in every mode that reads it (status 1):
-//   spulenlauf: Lesefehler auf der Standardeingabe: Ist ein Verzeichnis
+//   spulenlauf: Lesefehler auf der Standardeingabe: Es ist ein Verzeichnis
 std::string read_failure_text(const platform::InputFailure& failure);
 
 // Writes the line for `failure` to `err`; returns the status, exit_read_error.

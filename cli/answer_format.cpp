@@ -127,15 +127,16 @@ class TextAnswerWriter final : public AnswerWriter {
 
 class CsvAnswerWriter final : public AnswerWriter {
  public:
-  CsvAnswerWriter(AnswerLayout layout, CsvDialect dialect)
-      : layout_(std::move(layout)), dialect_(dialect) {}
+  CsvAnswerWriter(AnswerLayout layout, CsvDialect dialect, RecordTail tail)
+      : layout_(std::move(layout)), dialect_(dialect), tail_(std::move(tail)) {}
 
   void begin(std::string& out) override {
-    out += csv_header(layout_.head, layout_.columns, dialect_);
+    out += csv_header(layout_.head, layout_.columns, dialect_, tail_);
   }
 
   void add(std::string& out, const AnswerLine& line) override {
-    out += csv_record(layout_.head, layout_.head_values, layout_.columns, line.values, dialect_);
+    out += csv_record(layout_.head, layout_.head_values, layout_.columns, line.values, dialect_,
+                      tail_);
   }
 
   void end(std::string&) override {}
@@ -143,18 +144,23 @@ class CsvAnswerWriter final : public AnswerWriter {
  private:
   AnswerLayout layout_;
   CsvDialect dialect_;
+  RecordTail tail_;
 };
 
 // --- json ----------------------------------------------------------------------------------
 
 class JsonAnswerWriter final : public AnswerWriter {
  public:
-  explicit JsonAnswerWriter(AnswerLayout layout) : layout_(std::move(layout)) {}
+  JsonAnswerWriter(AnswerLayout layout, RecordTail tail)
+      : layout_(std::move(layout)), tail_(std::move(tail)) {}
 
   void begin(std::string& out) override {
     out += "{";
     for (std::size_t i = 0; i < layout_.head.size(); ++i) {
       out += json_member(layout_.head[i], layout_.head_values[i]) + ", ";
+    }
+    for (std::size_t i = 0; i < tail_.fields.size(); ++i) {
+      out += json_member(tail_.fields[i], tail_.values[i]) + ", ";
     }
     out += json_string(layout_.lines_name) + ": [";
   }
@@ -169,21 +175,23 @@ class JsonAnswerWriter final : public AnswerWriter {
 
  private:
   AnswerLayout layout_;
+  RecordTail tail_;
   bool first_ = true;  // no line written yet: no comma before it
 };
 
 }  // namespace
 
 std::unique_ptr<AnswerWriter> make_answer_writer(const OutputOptions& options, AnswerLayout layout,
-                                                 std::span<const std::vector<Value>> lines) {
+                                                 std::span<const std::vector<Value>> lines,
+                                                 const RecordTail& tail) {
   assert(layout.head.size() == layout.head_values.size());
   switch (options.format) {
     case Format::text:
       return std::make_unique<TextAnswerWriter>(std::move(layout), options.hours_minutes, lines);
     case Format::csv:
-      return std::make_unique<CsvAnswerWriter>(std::move(layout), options.csv);
+      return std::make_unique<CsvAnswerWriter>(std::move(layout), options.csv, tail);
     case Format::json:
-      return std::make_unique<JsonAnswerWriter>(std::move(layout));
+      return std::make_unique<JsonAnswerWriter>(std::move(layout), tail);
     case Format::svg:
       break;  // the calibration's chart is drawn whole (calibration_chart)
   }

@@ -56,7 +56,9 @@ using AnswerWriter = RecordWriter<AnswerLine>;
 // A writer of one answer whose `lines` are then added, each once, in order (text measures its
 // columns on them). Text writes nothing at all for an answer without lines (every cassette
 // failed); CSV then writes its header, JSON the question with an empty array.
+// CSV's records and JSON's object end their own fields with the tail's.
 std::unique_ptr<AnswerWriter> make_answer_writer(const OutputOptions& options, AnswerLayout layout,
-                                                 std::span<const std::vector<Value>> lines);
+                                                 std::span<const std::vector<Value>> lines,
+                                                 const RecordTail& tail = {});
 
 }  // namespace cli

@@ -179,8 +179,11 @@ class Drawing {
     constexpr double character_width = 1.8;  // of the labels' 3 mm letters, generously
     const double width = character_width * static_cast<double>(content.size());
     const bool left = x + 1.5 + width > plot_left + plot_width;
+    // A white edge around the letters keeps them legible where a curve runs through them.
     text(left ? x - 1.5 : x + 1.5, y, content,
-         "fill=\"" + std::string(colour) + "\"" + (left ? " text-anchor=\"end\"" : ""));
+         "fill=\"" + std::string(colour) +
+             "\" stroke=\"#ffffff\" stroke-width=\"0.8\" paint-order=\"stroke\"" +
+             (left ? " text-anchor=\"end\"" : ""));
   }
 
   void headings() {

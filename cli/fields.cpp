@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "cli/settings.h"
+#include "cli/number_text.h"
 
 namespace cli {
 
@@ -88,10 +88,10 @@ std::string json_members(std::span<const Field> fields, std::span<const Value> v
 }
 
 std::string csv_header(std::span<const Field> head, std::span<const Field> columns,
-                       CsvDialect dialect) {
+                       CsvDialect dialect, const RecordTail& tail) {
   std::string record;
   bool first = true;
-  for (const std::span<const Field> part : {head, columns}) {
+  for (const std::span<const Field> part : {head, columns, tail.fields}) {
     for (const Field& field : part) {
       if (!first) record += dialect.separator;
       first = false;
@@ -103,8 +103,9 @@ std::string csv_header(std::span<const Field> head, std::span<const Field> colum
 
 std::string csv_record(std::span<const Field> head, std::span<const Value> head_values,
                        std::span<const Field> columns, std::span<const Value> values,
-                       CsvDialect dialect) {
+                       CsvDialect dialect, const RecordTail& tail) {
   assert(head.size() == head_values.size() && columns.size() == values.size());
+  assert(tail.fields.size() == tail.values.size());
   std::string record;
   bool first = true;
   const auto add = [&](std::span<const Field> part, std::span<const Value> part_values) {
@@ -116,7 +117,13 @@ std::string csv_record(std::span<const Field> head, std::span<const Value> head_
   };
   add(head, head_values);
   add(columns, values);
+  add(tail.fields, tail.values);
   return record + std::string(csv_record_end);
+}
+
+std::string json_tail(const RecordTail& tail) {
+  if (tail.fields.empty()) return {};
+  return ", " + json_members(tail.fields, tail.values);
 }
 
 }  // namespace cli

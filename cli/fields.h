@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/output_format.h"
 #include "cli/texts.h"
@@ -99,16 +100,26 @@ std::string json_member(const Field& field, const Value& value);
 // The members of `values` (one per field) joined by ", ".
 std::string json_members(std::span<const Field> fields, std::span<const Value> values);
 
+// Fields that every record of a run has behind its own: CSV's last fields, and in JSON members
+// behind the record's own values (before its lines). The recorder in effect is such a tail.
+struct RecordTail {
+  std::span<const Field> fields;
+  std::vector<Value> values;  // one per field
+};
+
 // The end of a CSV record.
 inline constexpr std::string_view csv_record_end = "\r\n";
 
-// A CSV header record for `head` then `columns`, each field's heading, ending with CR LF.
+// A CSV header record for `head`, `columns` and the tail, each field's heading, ending with CR LF.
 std::string csv_header(std::span<const Field> head, std::span<const Field> columns,
-                       CsvDialect dialect);
+                       CsvDialect dialect, const RecordTail& tail = {});
 
-// A CSV record of the values of `head` then those of `columns`, ending with CR LF.
+// A CSV record of the values of `head`, `columns` and the tail, ending with CR LF.
 std::string csv_record(std::span<const Field> head, std::span<const Value> head_values,
                        std::span<const Field> columns, std::span<const Value> values,
-                       CsvDialect dialect);
+                       CsvDialect dialect, const RecordTail& tail = {});
+
+// The tail's JSON members, each with ", " in front of it (nothing for no tail).
+std::string json_tail(const RecordTail& tail);
 
 }  // namespace cli

@@ -117,14 +117,17 @@ std::vector<Value> cassette_values(const CassetteFigures& figures) {
 
 class CsvWriter final : public ReadingsWriter {
  public:
-  explicit CsvWriter(CsvDialect dialect) : dialect_(dialect) {}
+  CsvWriter(CsvDialect dialect, RecordTail tail) : dialect_(dialect), tail_(std::move(tail)) {}
 
-  void begin(std::string& out) override { out += csv_header(csv_head, cassette_columns, dialect_); }
+  void begin(std::string& out) override {
+    out += csv_header(csv_head, cassette_columns, dialect_, tail_);
+  }
 
   void add(std::string& out, const ReadingResult& result) override {
     const Value head[] = {Value::of_word(result.input)};
     for (const CassetteFigures& figures : result.cassettes) {
-      out += csv_record(csv_head, head, cassette_columns, cassette_values(figures), dialect_);
+      out +=
+          csv_record(csv_head, head, cassette_columns, cassette_values(figures), dialect_, tail_);
     }
   }
 
@@ -132,10 +135,13 @@ class CsvWriter final : public ReadingsWriter {
 
  private:
   CsvDialect dialect_;
+  RecordTail tail_;
 };
 
 class JsonWriter final : public ReadingsWriter {
  public:
+  explicit JsonWriter(RecordTail tail) : tail_(std::move(tail)) {}
+
   void begin(std::string& out) override { out += "[\n"; }
 
   void add(std::string& out, const ReadingResult& result) override {
@@ -143,7 +149,7 @@ class JsonWriter final : public ReadingsWriter {
     first_ = false;
     // The reading's value reads back as the same binary32, unlike the page's figure.
     const Value head[] = {Value::of_word(result.input), Value::of_number(result.reading)};
-    out += "  {" + json_members(json_head, head) + ", \"cassettes\": [";
+    out += "  {" + json_members(json_head, head) + json_tail(tail_) + ", \"cassettes\": [";
     for (std::size_t i = 0; i < result.cassettes.size(); ++i) {
       out += i == 0 ? "\n" : ",\n";
       out += "    {" + json_members(cassette_columns, cassette_values(result.cassettes[i])) + "}";
@@ -154,6 +160,7 @@ class JsonWriter final : public ReadingsWriter {
   void end(std::string& out) override { out += first_ ? "]\n" : "\n]\n"; }
 
  private:
+  RecordTail tail_;
   bool first_ = true;  // no reading written yet: no comma before it
 };
 
@@ -269,13 +276,19 @@ std::string csv_figure(std::string_view figure, CsvDialect dialect) {
 
 std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& options,
                                                      const calculator::Deck& deck) {
+  return make_readings_writer(options, deck, RecordTail{});
+}
+
+std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& options,
+                                                     const calculator::Deck& deck,
+                                                     const RecordTail& tail) {
   switch (options.format) {
     case Format::text:
       return std::make_unique<TextWriter>(options.hours_minutes, time_columns_for(deck));
     case Format::csv:
-      return std::make_unique<CsvWriter>(options.csv);
+      return std::make_unique<CsvWriter>(options.csv, tail);
     case Format::json:
-      return std::make_unique<JsonWriter>();
+      return std::make_unique<JsonWriter>(tail);
     case Format::svg:
       break;  // no chart of readings: the command line refuses it
   }

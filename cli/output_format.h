@@ -123,8 +123,14 @@ class RecordWriter {
 // A record for each reading that was computed; a failed reading writes nothing.
 using ReadingsWriter = RecordWriter<ReadingResult>;
 
-// The text's time columns are as wide as time_columns_for(deck) says.
+struct RecordTail;  // fields.h
+
+// The text's time columns are as wide as time_columns_for(deck) says; CSV's records and JSON's
+// objects end with `tail`'s fields.
 std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& options,
                                                      const calculator::Deck& deck = {});
+std::unique_ptr<ReadingsWriter> make_readings_writer(const OutputOptions& options,
+                                                     const calculator::Deck& deck,
+                                                     const RecordTail& tail);
 
 }  // namespace cli

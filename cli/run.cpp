@@ -10,6 +10,8 @@
 #include "cli/line_reader.h"
 #include "cli/printable.h"
 #include "cli/reading.h"
+#include "cli/recorder.h"
+#include "cli/settings.h"
 #include "cli/texts.h"
 #include "console/runtime_error.h"
 
@@ -37,7 +39,8 @@ struct Computed {
 // One run: the pending output, the error lines, and whether anything failed.
 class Run {
  public:
-  Run(Streams& streams, const calculator::Deck& deck) : streams_(streams), deck_(deck) {}
+  Run(Streams& streams, const calculator::Deck& deck, std::optional<RecorderInEffect> recorder = {})
+      : streams_(streams), deck_(deck), recorder_(std::move(recorder)) {}
 
   std::string& out() { return pending_; }
 
@@ -105,20 +108,42 @@ class Run {
 
   Streams& streams() { return streams_; }
   const calculator::Deck& deck() const { return deck_; }
+
+  // The recorder in effect as the fields behind every CSV record and JSON object.
+  RecordTail tail() const { return {recorder_fields(), recorder_values(*recorder_)}; }
+
+  // The line that says that one's own recorder is in effect, if it is: above the text's answer
+  // and under a chart's title. `speed_only` for the calibration, which uses only the speed.
+  std::optional<std::string> own_recorder_line(bool speed_only = false) const {
+    const bool own = speed_only ? is_own_speed(*recorder_) : is_own_recorder(*recorder_);
+    if (!own) return std::nullopt;
+    return recorder_line(*recorder_, speed_only);
+  }
+
+  // The line above the text's answer.
+  void say_own_recorder(const OutputOptions& options, bool speed_only = false) {
+    if (options.format != Format::text) return;
+    if (const std::optional<std::string> line = own_recorder_line(speed_only)) {
+      pending_ += *line + "\n";
+    }
+  }
   int status() const { return refused_ ? exit_usage : failed_ ? exit_failure : exit_success; }
 
  private:
   Streams& streams_;
-  calculator::Deck deck_;  // the recorder the figures are computed for
-  std::string pending_;    // output not yet handed on
-  bool failed_ = false;    // some input failed
-  bool refused_ = false;   // the request was refused as a whole
+  calculator::Deck deck_;                     // the recorder the figures are computed for
+  std::optional<RecorderInEffect> recorder_;  // its figures and where they come from
+  std::string pending_;                       // output not yet handed on
+  bool failed_ = false;                       // some input failed
+  bool refused_ = false;                      // the request was refused as a whole
 };
 
 // The readings of the request and, at each "-", of standard input, one at a time. False when
 // the output was closed on the way.
 bool write_readings(const Request& request, Run& run) {
-  const std::unique_ptr<ReadingsWriter> writer = make_readings_writer(request.output, run.deck());
+  const std::unique_ptr<ReadingsWriter> writer =
+      make_readings_writer(request.output, run.deck(), run.tail());
+  run.say_own_recorder(request.output);
   // The CSV header (and the opening of the JSON array) goes out at once: a program at the other
   // end of a pipe may read it before it writes its first reading.
   writer->begin(run.out());
@@ -169,7 +194,10 @@ bool write_table(const Request& request, Run& run) {
     for (std::size_t row = 0; row < calculator::cassette_rows.size(); ++row) columns.push_back(row);
   }
   const TableGrid grid(request.range);
-  const std::unique_ptr<TableWriter> writer = make_table_writer(request.output, columns);
+  TableContext context{{}, run.tail(), grid.open_ended()};
+  if (std::optional<std::string> line = run.own_recorder_line()) context.subtitle.push_back(*line);
+  const std::unique_ptr<TableWriter> writer = make_table_writer(request.output, columns, context);
+  run.say_own_recorder(request.output);
   writer->begin(run.out());
   // Every cassette ends long before the counter's reach (with any ratio a recorder can have), so
   // a table that runs to the end of its cassettes stops there at the latest, as past every end.
@@ -206,9 +234,11 @@ bool write_table(const Request& request, Run& run) {
 // An answer of a search, its lines and its failures' error lines in the order they were met (the
 // order of the cassettes asked for), each error line after the figures before it. False when the
 // output was closed.
-bool write_answer(const Answer& answer, const OutputOptions& options, Run& run) {
+bool write_answer(const Answer& answer, const OutputOptions& options, Run& run,
+                  bool speed_only = false) {
   const std::unique_ptr<AnswerWriter> writer =
-      make_answer_writer(options, answer.layout, answer.lines);
+      make_answer_writer(options, answer.layout, answer.lines, run.tail());
+  run.say_own_recorder(options, speed_only);
   writer->begin(run.out());
   auto failure = answer.failures.begin();
   for (std::size_t line = 0; line <= answer.lines.size(); ++line) {
@@ -252,8 +282,8 @@ bool write_calibration(const Request& request, const Settings& settings, const S
     }
     return run.flush();
   }
-  CalibrationContext context{settings.speed.value_or(calculator::tape_speeds.front().mm_per_second),
-                             request.settings.speed, std::nullopt};
+  CalibrationContext context{settings.speed.value_or(default_speed()), request.settings.speed,
+                             std::nullopt, run.own_recorder_line(true)};
   if (request.search.save) {
     try {
       if (!place.file) throw SettingsError(place.unplaced);
@@ -268,7 +298,7 @@ bool write_calibration(const Request& request, const Settings& settings, const S
     return run.flush();
   }
   return write_answer(calibration_answer(row, request.search.points, calibration, context),
-                      request.output, run);
+                      request.output, run, true);
 }
 
 }  // namespace
@@ -276,14 +306,27 @@ bool write_calibration(const Request& request, const Settings& settings, const S
 int run_request(const Request& request, Streams& streams,
                 const platform::SettingsFolder& settings_folder) {
   const SettingsPlace place = settings_place(settings_folder);
-  Settings settings = request.settings;
+  Settings from_file;
+  SettingsFileState file{std::nullopt, place.unplaced, false};
   try {
-    if (place.file) settings = overlay(read_settings(*place.file), request.settings);
+    if (place.file) {
+      file.path = shown_path(*place.file);
+      from_file = read_settings(*place.file);
+      std::error_code error;
+      file.exists = std::filesystem::exists(*place.file, error);
+    }
   } catch (const SettingsError& error) {
     Run(streams, {}).fail(error.what());
     return exit_usage;
   }
-  Run run(streams, deck_of(settings));
+  const Settings settings = overlay(from_file, request.settings);
+  Run run(streams, deck_of(settings), recorder_in_effect(from_file, request.settings, file));
+  if (request.mode == Request::Mode::settings) {
+    run.out() +=
+        settings_report(recorder_in_effect(from_file, request.settings, file), request.output);
+    run.flush();
+    return run.status();
+  }
   const Search& search = request.search;
   const OutputOptions& output = request.output;
   const bool hours_minutes = output.hours_minutes;
@@ -313,6 +356,8 @@ int run_request(const Request& request, Streams& streams,
     case Request::Mode::calibrate:
       write_calibration(request, settings, place, run);
       break;
+    case Request::Mode::settings:
+      break;  // answered above
   }
   return run.status();
 }

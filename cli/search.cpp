@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "cli/chart.h"
+#include "cli/number_text.h"
 #include "cli/printable.h"
 #include "cli/ratio_stretch.h"
-#include "cli/settings.h"
+#include "cli/recorder_values.h"
 #include "cli/table.h"
 #include "cli/texts.h"
 #include "console/runtime_error.h"
@@ -182,15 +183,15 @@ namespace {
 
 Deck calibrated_deck(const calculator::Calibration& calibration,
                      const CalibrationContext& context) {
-  return Deck{calibration.ratio, calculator::length_per_minute_at(context.speed)};
+  return Deck{calibration.ratio, context.speed.length_per_minute};
 }
 
 // "Kalibrierung auf L-750, Bandgeschwindigkeit pal (18.73 mm/s)".
 std::string calibration_title(const calculator::CassetteRow& cassette,
                               const CalibrationContext& context) {
   std::string speed_words = speed_text(context.speed);
-  if (calculator::tape_speed_named(speed_words) != nullptr) {
-    speed_words += " (" + number_text(context.speed) + " mm/s)";
+  if (!context.speed.name.empty()) {
+    speed_words += " (" + number_text(context.speed.mm_per_second) + " mm/s)";
   } else {
     speed_words += " mm/s";
   }
@@ -270,6 +271,7 @@ std::string calibration_chart(std::size_t row, std::span<const MeasuredPoint> po
   chart.subtitle = {"K = " + number_text(ratio_to_use(calibration)) +
                     " Umdrehungen je Zählwerkseinheit; die Kurve: " + std::string(texts::model) +
                     " mit K = " + number_text(calibration.ratio)};
+  if (context.own_recorder) chart.subtitle.push_back(*context.own_recorder);
   chart.x_axis = std::string(fields::reading.heading);
   chart.y_axis =
       std::string(fields::minutes_run.heading) + " (" + std::string(texts::minutes) + ")";

@@ -111,17 +111,17 @@ class TableFields {
 
 class CsvTableWriter final : public TableWriter {
  public:
-  CsvTableWriter(CsvDialect dialect, std::span<const std::size_t> columns)
-      : dialect_(dialect), fields_(columns) {}
+  CsvTableWriter(CsvDialect dialect, std::span<const std::size_t> columns, RecordTail tail)
+      : dialect_(dialect), fields_(columns), tail_(std::move(tail)) {}
 
   void begin(std::string& out) override {
-    out += csv_header({&reading_field, 1}, fields_.columns(), dialect_);
+    out += csv_header({&reading_field, 1}, fields_.columns(), dialect_, tail_);
   }
 
   void add(std::string& out, const TableLine& line) override {
     const Value reading = Value::of_word(line.reading);
     out += csv_record({&reading_field, 1}, {&reading, 1}, fields_.columns(),
-                      TableFields::values_of(line), dialect_);
+                      TableFields::values_of(line), dialect_, tail_);
   }
 
   void end(std::string&) override {}
@@ -129,19 +129,21 @@ class CsvTableWriter final : public TableWriter {
  private:
   CsvDialect dialect_;
   TableFields fields_;
+  RecordTail tail_;
 };
 
 class JsonTableWriter final : public TableWriter {
  public:
-  explicit JsonTableWriter(std::span<const std::size_t> columns) : fields_(columns) {}
+  JsonTableWriter(std::span<const std::size_t> columns, RecordTail tail)
+      : fields_(columns), tail_(std::move(tail)) {}
 
   void begin(std::string& out) override { out += "["; }
 
   void add(std::string& out, const TableLine& line) override {
     out += first_ ? "\n" : ",\n";
     first_ = false;
-    out += "  {" + json_member(reading_field, Value::of_word(line.reading)) + ", " +
-           json_string(fields::minutes_run.json_name) + ": {" +
+    out += "  {" + json_member(reading_field, Value::of_word(line.reading)) + json_tail(tail_) +
+           ", " + json_string(fields::minutes_run.json_name) + ": {" +
            json_members(fields_.columns(), TableFields::values_of(line)) + "}}";
   }
 
@@ -149,6 +151,7 @@ class JsonTableWriter final : public TableWriter {
 
  private:
   TableFields fields_;
+  RecordTail tail_;
   bool first_ = true;  // no line written yet: no comma before it
 };
 
@@ -159,7 +162,9 @@ class JsonTableWriter final : public TableWriter {
 // which is the end of its tape.
 class SvgTableWriter final : public TableWriter {
  public:
-  SvgTableWriter(std::span<const std::size_t> columns, std::vector<std::string> subtitle) {
+  SvgTableWriter(std::span<const std::size_t> columns, std::vector<std::string> subtitle,
+                 bool to_the_tapes_end)
+      : to_the_tapes_end_(to_the_tapes_end) {
     chart_.title = std::string(texts::table_title);
     chart_.subtitle = std::move(subtitle);
     chart_.x_axis = std::string(fields::reading.heading);
@@ -186,10 +191,16 @@ class SvgTableWriter final : public TableWriter {
     }
   }
 
-  void end(std::string& out) override { out += svg_chart(chart_); }
+  void end(std::string& out) override {
+    if (to_the_tapes_end_) {
+      for (ChartCurve& curve : chart_.curves) curve.ends = !curve.points.empty();
+    }
+    out += svg_chart(chart_);
+  }
 
  private:
   Chart chart_;
+  bool to_the_tapes_end_;  // the lines stop where the last cassette is past its end
 };
 
 }  // namespace
@@ -243,16 +254,17 @@ std::optional<std::string> TableGrid::reading(std::size_t index) const {
 
 std::unique_ptr<TableWriter> make_table_writer(const OutputOptions& options,
                                                std::span<const std::size_t> columns,
-                                               std::vector<std::string> subtitle) {
+                                               const TableContext& context) {
+  const RecordTail& tail = context.tail;
   switch (options.format) {
     case Format::text:
       return std::make_unique<TextTableWriter>(columns);
     case Format::csv:
-      return std::make_unique<CsvTableWriter>(options.csv, columns);
+      return std::make_unique<CsvTableWriter>(options.csv, columns, tail);
     case Format::json:
-      return std::make_unique<JsonTableWriter>(columns);
+      return std::make_unique<JsonTableWriter>(columns, tail);
     case Format::svg:
-      return std::make_unique<SvgTableWriter>(columns, std::move(subtitle));
+      return std::make_unique<SvgTableWriter>(columns, context.subtitle, context.to_the_tapes_end);
   }
   assert(false && "a format without a table writer");
   return nullptr;

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/fields.h"
 #include "cli/output_format.h"
 
 namespace cli {
@@ -85,11 +86,20 @@ using TableWriter = RecordWriter<TableLine>;
 // The header repeats after this many lines of the text table, so that each printed page has one.
 inline constexpr std::size_t table_lines_per_page = 60;
 
+// What a table is written with beside its lines.
+struct TableContext {
+  std::vector<std::string> subtitle;  // a chart's lines under its title
+  RecordTail tail;                    // the fields that end CSV's records and JSON's lines
+  bool to_the_tapes_end = false;      // the table runs to where every cassette is past its end
+                                      // (no --to): each cassette's last line is its tape's end
+};
+
 // A writer for a table with one column per cassette of `columns` (indices in
 // calculator::cassette_rows). As SVG (chart.h) the minutes run against the reading, one curve per
-// cassette, each tape's end marked; `subtitle` are the lines under the chart's title.
+// cassette, each tape's end marked: where its cells end, or with to_the_tapes_end at its last
+// line.
 std::unique_ptr<TableWriter> make_table_writer(const OutputOptions& options,
                                                std::span<const std::size_t> columns,
-                                               std::vector<std::string> subtitle = {});
+                                               const TableContext& context = {});
 
 }  // namespace cli

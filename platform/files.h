@@ -73,8 +73,9 @@ void replace_file(const std::filesystem::path& file, std::string_view text);
 // locked for this process alone (POSIX: flock; Windows: LockFileEx); the system releases it when
 // the process ends however it ends. POSIX removes the lock file when the lock ends (a process
 // that then holds the lock of the removed file tries again), Windows keeps it, empty. Waits for
-// the lock; once it has it, it holds off the signals that end the program (as replace_file
-// does) until the lock ends, so that neither the lock file nor a temporary file stays behind.
+// the lock (in short naps, during which a signal may end the program); it takes it with the
+// signals that end the program held off (as replace_file does) and holds them off until the
+// lock ends, so that neither the lock file nor a temporary file stays behind.
 // Throws FileError when the lock file cannot be opened or locked.
 class FileLock {
  public:

@@ -1,5 +1,7 @@
 #include "platform/system_errors.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <string_view>
 
@@ -7,8 +9,8 @@ namespace platform {
 
 namespace {
 
-// The names of the errors a write to standard output (or a read of standard input) meets, in
-// German.
+// The names of the errors that a write to standard output, a read of standard input and the
+// settings file's operations meet, in German.
 struct ErrorName {
   int error;
   std::string_view text;
@@ -29,7 +31,13 @@ constexpr ErrorName error_names[] = {
     {EROFS, "Das Dateisystem ist nur lesbar"},
     {ENXIO, "Das Ger\u00e4t ist nicht vorhanden"},
     {EINVAL, "Ung\u00fcltiges Argument"},
-    {EISDIR, "Ist ein Verzeichnis"},
+    {ENOENT, "Die Datei oder das Verzeichnis ist nicht vorhanden"},
+    {ENOTDIR, "Ein Teil des Pfads ist kein Verzeichnis"},
+    {EISDIR, "Es ist ein Verzeichnis"},
+    {EEXIST, "Die Datei ist schon vorhanden"},
+    {ENAMETOOLONG, "Der Name ist zu lang"},
+    {ELOOP, "Zu viele Ebenen symbolischer Verkn\u00fcpfungen"},
+    {not_a_regular_file, "Es ist keine gew\u00f6hnliche Datei"},
 };
 
 // Where a read of standard input meets an error that the table above names for a write.

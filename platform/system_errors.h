@@ -1,6 +1,7 @@
-// The operating system's refusals of a write, as the program reports them: the German names of the
-// error numbers (platform/system_errors.cpp), and each system's way for a filter to end when the
-// reader of its output has gone (platform/terminal/system, platform/windows/system).
+// The operating system's refusals of a write or of a file operation, as the program reports them:
+// the German names of the error numbers (platform/system_errors.cpp), and each system's way for a
+// filter to end when the reader of its output has gone (platform/terminal/system,
+// platform/windows/system).
 #pragma once
 
 #include <string>
@@ -14,7 +15,7 @@ namespace platform {
 std::string german_error_text(int error);
 
 // The same for a failed read of standard input: EBADF gives "Die Standardeingabe ist nicht zum
-// Lesen geöffnet", EISDIR "Ist ein Verzeichnis".
+// Lesen geöffnet", EISDIR "Es ist ein Verzeichnis".
 std::string german_read_error_text(int error);
 
 // Ends the process as a filter whose reader has gone: on POSIX by SIGPIPE, with the signal's

@@ -255,7 +255,9 @@
     for (let pass = 0; pass < 2; pass++) {
       const lines = [keysLine, endLine].filter((line) => !line.hidden);
       const below = lines.reduce((sum, line) => sum + line.offsetHeight + 10, 0);
-      const byHeight = (window.innerHeight - 24 - below) / (rows + 1 + 0.5 * lines.length);
+      const above = frame.getBoundingClientRect().top + window.scrollY; // the views' tabs
+      const byHeight =
+        (window.innerHeight - above - 24 - below) / (rows + 1 + 0.5 * lines.length);
       const byWidth = (window.innerWidth - 24) / ((columns * 9) / 16 + 1);
       const cell = Math.max(8, Math.floor(Math.min(byHeight, byWidth) * 4) / 4);
       frame.style.setProperty('--cell-h', cell + 'px');

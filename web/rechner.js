@@ -1,11 +1,12 @@
 // The page's calculator forms ("Rechner"), beside the screen ("Bildschirm"): each question of the
-// command line as a form. A form's values become an argument list that the command line's own
-// parser and request code answer (app/web_rechner.cpp, loaded only when the forms are shown); the
+// command line as a form. views.js loads this script and the module when the forms are first
+// shown. A form's values become an argument list that the command line's own parser and request
+// code answer (app/web_rechner.cpp, a WebAssembly module of its own); the
 // answer's CSV becomes the table of the "Ergebnis" region, and every error is the command line's
 // own line, beside the field it concerns.
 //
 // What the module owns, the page asks it for: the options (their names, how many values each
-// takes, their help lines), the cassettes and the tape speeds come from rechner_description. The
+// takes, their help lines) and the cassettes come from rechner_description. The
 // page's own choice is only which form field feeds which option, in the table `questions` below,
 // by the options' long names; they are checked against the module's table when it loads.
 //
@@ -15,15 +16,13 @@
 // A saved calibration is the settings file's text, kept in the browser's local storage; the
 // module reads and saves it with the command line's settings code.
 //
-// For tests: #rechner's data-state is "idle", "loading", "ready" (the module is there) or
-// "answered"; window.spulenlaufRechner.run(arguments) answers an argument list as the forms do.
+// For tests: #rechner's data-state is "idle" (views.js: not yet loaded), "loading", "ready" (the
+// module is there) or "answered"; window.spulenlaufRechner.run(arguments) answers an argument list as the forms do,
+// and .open(search) shows the answer to an address's question as opening the page there does.
 'use strict';
 
 (() => {
   const panel = document.getElementById('rechner');
-  const screenPanel = document.getElementById('frame');
-  const tabs = document.getElementById('views');
-  if (!panel || !tabs || !screenPanel) return;
   const storageKey = 'spulenlauf.conf'; // the settings file's text
   const readingKey = 'reading'; // the address's name for a reading
 
@@ -60,7 +59,7 @@
   // The fields every question has.
   const cassetteOption = '--cassette';
   const sharedFields = [
-    { id: 'speed', label: 'Bandgeschwindigkeit', option: '--speed', list: 'speeds' },
+    { id: 'speed', label: 'Bandgeschwindigkeit', option: '--speed' },
     { id: 'ratio', label: 'K (Umdrehungen je Zählwerkseinheit)', option: '--ratio',
       mode: 'decimal' },
   ];
@@ -75,19 +74,14 @@
   function setState(state) {
     panel.dataset.state = state;
   }
-  setState('idle');
 
+  // The module's script comes with this one (views.js), its WebAssembly is fetched as it starts.
   function loadModule() {
     if (loading) return loading;
     setState('loading');
-    loading = new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = 'spulenlauf-rechner.js';
-      script.onload = () => createRechner({ print: () => {}, printErr: (t) => console.warn(t) })
-        .then(resolve, reject);
-      script.onerror = () => reject(new Error('spulenlauf-rechner.js fehlt'));
-      document.head.appendChild(script);
-    }).then((loaded) => {
+    loading = (typeof createRechner === 'function' ? createRechner({ print: () => {},
+      printErr: (text) => console.warn(text) }) : Promise.reject(new Error(
+      'spulenlauf-rechner.js fehlt'))).then((loaded) => {
       module = loaded;
       description = JSON.parse(module.UTF8ToString(module._rechner_description()));
       return module;
@@ -278,7 +272,7 @@
       return wrap;
     }
     const input = element('input', { id: 'feld-' + field.id, type: 'text', autocomplete: 'off',
-      inputmode: field.mode, list: field.list, spellcheck: 'false' });
+      inputmode: field.mode, spellcheck: 'false' });
     inputs.set(field.id, input);
     wrap.append(element('label', { for: input.id, text: field.label }), input);
     if (hint) wrap.append(hint);
@@ -350,9 +344,6 @@
     errorLines.set('cassettes', cassetteError);
     cassettes.append(cassetteHint, cassetteError);
     device.append(cassettes);
-    const speeds = element('datalist', { id: 'speeds' });
-    for (const name of description.speeds) speeds.append(element('option', { value: name }));
-    device.append(speeds);
     for (const field of sharedFields) device.append(fieldRow(field));
     device.append(element('div', { class: 'knoepfe' }, resetButton), savedLine);
     device.addEventListener('submit', (event) => {
@@ -367,12 +358,16 @@
       tableWrap, element('p', { class: 'knoepfe' }, csvLink, copyButton, copied));
     panel.append(result);
 
+    // Another question, or a ticked cassette, answers at once once the question's fields hold
+    // something; a typed value when the form is sent (Enter, Berechnen), not when the field loses
+    // the focus, which would move the page under the pointer.
     questionSelect.addEventListener('change', () => {
       show(questions.find((question) => question.id === questionSelect.value));
-      answerForm();
+      if (questionFilled()) answerForm();
+      else showAnswer(null);
     });
     panel.addEventListener('change', (event) => {
-      if (event.target !== questionSelect) answerForm();
+      if (event.target.type === 'checkbox' && questionFilled()) answerForm();
     });
     saveButton.addEventListener('click', () => answerForm(true));
     resetButton.addEventListener('click', () => {
@@ -393,6 +388,15 @@
     current = question;
     questionSelect.value = question.id;
     for (const [id, form] of questionForms) form.hidden = id !== question.id;
+  }
+
+  // Whether a field of the question shown holds something.
+  function questionFilled() {
+    return current.fields.some((field) => {
+      const input = inputs.get(field.id);
+      return field.points ? input.some(([r, t]) => r.value.trim() || t.value.trim())
+        : input.value.trim() !== '';
+    });
   }
 
   // The argument list of the question shown, from its fields.
@@ -558,7 +562,9 @@
     }
   }
 
-  function showAnswer(answer) {
+  // Shows `answer` in the Ergebnis region and its errors beside their fields; null: nothing.
+  function showAnswer(shown) {
+    const answer = shown ?? { status: 0, text: '', csv: null, errors: [], note: '' };
     clearErrors();
     note.hidden = answer.note === '';
     note.textContent = answer.note;
@@ -599,7 +605,7 @@
     copyButton.hidden = answer.text === '';
     copied.textContent = '';
     resetButton.disabled = localStorage.getItem(storageKey) === null;
-    setState('answered');
+    setState(shown ? 'answered' : 'ready');
   }
 
   function answer(args) {
@@ -617,12 +623,7 @@
       location.hash);
   }
 
-  // --- The two views -------------------------------------------------------------------------
-
-  const rechnerTab = document.getElementById('tab-rechner');
-  const screenTab = document.getElementById('tab-bildschirm');
-  screenPanel.setAttribute('role', 'tabpanel');
-  screenPanel.setAttribute('aria-labelledby', screenTab.id);
+  // --- Start -----------------------------------------------------------------------------------
 
   function started() {
     if (description) return Promise.resolve();
@@ -644,39 +645,18 @@
     });
   }
 
-  function select(rechner, focus = false) {
-    rechnerTab.setAttribute('aria-selected', String(rechner));
-    screenTab.setAttribute('aria-selected', String(!rechner));
-    rechnerTab.tabIndex = rechner ? 0 : -1;
-    screenTab.tabIndex = rechner ? -1 : 0;
-    panel.hidden = !rechner;
-    screenPanel.hidden = rechner;
-    document.body.dataset.view = rechner ? 'rechner' : 'bildschirm';
-    if (focus) (rechner ? rechnerTab : screenTab).focus();
-    if (rechner) started();
-    else window.dispatchEvent(new Event('resize')); // the screen takes its size again
-  }
-
-  rechnerTab.addEventListener('click', () => select(true));
-  screenTab.addEventListener('click', () => select(false));
-  tabs.addEventListener('keydown', (event) => {
-    if (['ArrowLeft', 'ArrowRight', 'Home', 'End'].includes(event.key)) {
-      event.preventDefault();
-      const toRechner = event.key === 'Home' ||
-        (event.key !== 'End' && rechnerTab.getAttribute('aria-selected') !== 'true');
-      select(toRechner, true);
-    }
-  });
-  // Keys typed into the forms and the tabs are theirs, not the screen's program's.
-  for (const node of [panel, tabs]) node.addEventListener('keydown', (e) => e.stopPropagation());
+  // Keys typed into the forms are theirs, not the screen's program's.
+  panel.addEventListener('keydown', (event) => event.stopPropagation());
 
   window.spulenlaufRechner = {
     ready: () => started(),
     run: (args) => run(args),
-    argumentsOfAddress: (search) => argumentsOfAddress(search),
+    open: (search) => { // as opening the page at that address does
+      const args = argumentsOfAddress(search);
+      fillForms(args);
+      return answer(args);
+    },
   };
 
-  // A question in the address, or a narrow portrait screen: the forms first.
-  const narrowPortrait = window.matchMedia('(orientation: portrait) and (max-width: 600px)');
-  select(location.search.length > 1 || narrowPortrait.matches);
+  started();
 })();

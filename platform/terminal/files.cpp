@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -179,28 +180,43 @@ void replace_file(const fs::path& file, std::string_view text) {
 FileLock::FileLock(const fs::path& file) {
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   path_ = folder / ("." + file.filename().string() + ".lock");
+  // The lock is only ever taken with the ending signals held off, so that no end comes between
+  // taking it and the end of the save (which removes the lock file). While another process holds
+  // it, this one waits in short naps with the signals let through, holding no lock.
+  sigset_t found;
+  hold_ending_signals(found);
+  const auto give_up = [&](int error) {
+    sigprocmask(SIG_SETMASK, &found, nullptr);
+    throw FileError{error};
+  };
   for (;;) {
     const int descriptor = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-    if (descriptor < 0) throw FileError{errno};
-    int error = 0;
-    while (flock(descriptor, LOCK_EX) != 0 && error == 0) {
-      if (errno != EINTR) error = errno;
+    if (descriptor < 0) give_up(errno);
+    while (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) {
+        const int error = errno;
+        close(descriptor);
+        give_up(error);
+      }
+      sigset_t held;
+      sigprocmask(SIG_SETMASK, &found, &held);
+      const timespec nap{0, 2'000'000};  // 2 ms
+      nanosleep(&nap, nullptr);
+      sigprocmask(SIG_SETMASK, &held, nullptr);
     }
     // The lock counts only while its file still has the name: the process before may have
     // removed it (its lock ended) after this one opened it, and then another has a new one.
-    struct stat held {};
+    struct stat held_file {};
     struct stat named {};
-    if (error == 0 && fstat(descriptor, &held) == 0 && stat(path_.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+    if (fstat(descriptor, &held_file) == 0 && stat(path_.c_str(), &named) == 0 &&
+        held_file.st_dev == named.st_dev && held_file.st_ino == named.st_ino) {
       handle_ = descriptor;
       static_assert(sizeof(sigset_t) <= sizeof(signal_mask_));
-      sigset_t found;
-      hold_ending_signals(found);
       std::memcpy(signal_mask_.data(), &found, sizeof found);
       return;
     }
     close(descriptor);
-    if (error != 0) throw FileError{error};
   }
 }
 

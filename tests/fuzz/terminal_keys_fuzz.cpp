@@ -1,6 +1,7 @@
-// Arbitrary bytes as typed at a terminal, decoded twice: all at once, and in chunks of 1 to 8
-// bytes whose arrival times lie less than the Esc wait apart (the first byte seeds the split).
-// Checks: no crash and no sanitizer report; both give the same keystrokes; the decoder never
+// Arbitrary bytes as typed at a terminal, decoded three times: all at once, byte by byte at one
+// moment, and in chunks of 1 to 8 bytes whose arrival times lie less than the Esc wait apart (the
+// first byte seeds the split).
+// Checks: no crash and no sanitizer report; all three give the same keystrokes; the decoder never
 // holds back more bytes than the longest sequence it waits for; once the wait has passed,
 // nothing is held back and no deadline is left.
 #include <cstddef>
@@ -52,6 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_held(at_once, size);
   finish(at_once, 0, whole, size);
 
+  std::vector<Keystroke> single;
+  KeyDecoder byte_by_byte;
+  for (std::size_t pos = 0; pos < count; ++pos) {
+    byte_by_byte.feed(bytes + pos, 1, 0, single);
+    check_held(byte_by_byte, size);
+  }
+  finish(byte_by_byte, 0, single, size);
+
   std::vector<Keystroke> chunked;
   KeyDecoder in_chunks;
   Milliseconds now = 1000;
@@ -66,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   finish(in_chunks, now, chunked, size);
 
+  if (whole != single) fail("bytes one by one give other keystrokes than the whole", size);
   if (whole != chunked) fail("chunks give other keystrokes than the whole", size);
   return 0;
 }

@@ -74,26 +74,28 @@ const Case cases[] = {
      ""},
     // The formats.
     {"csv", {"--format", "csv", "-c", "750", "100", "1,5"}, "", 0,
-     "Zählwerkstand,Kassette,Laufzeit (min),Restzeit (min),Bandende überschritten\r\n"
-     "100,L-750,9.8,185.2,0\r\n"
-     "\"1,5\",L-750,0.2,194.8,0\r\n",
+     "Zählwerkstand,Kassette,Laufzeit (min),Restzeit (min),Bandende überschritten,K des Geräts,Quelle von K,Tempo des Geräts,Quelle des Tempos\r\n"
+     "100,L-750,9.8,185.2,0,1.1,eingebaut,pal,eingebaut\r\n"
+     "\"1,5\",L-750,0.2,194.8,0,1.1,eingebaut,pal,eingebaut\r\n",
      ""},
     {"German csv", {"--csv-de", "2000"}, "", 0,
-     "Zählwerkstand;Kassette;Laufzeit (min);Restzeit (min);Bandende überschritten\r\n"
-     "2000;L-960;347,9;-97,9;1\r\n",
+     "Zählwerkstand;Kassette;Laufzeit (min);Restzeit (min);Bandende überschritten;K des Geräts;Quelle von K;Tempo des Geräts;Quelle des Tempos\r\n"
+     "2000;L-960;347,9;-97,9;1;1,1;eingebaut;pal;eingebaut\r\n",
      ""},
     {"German csv, --format csv too", {"--format=csv", "--csv-de", "2000"}, "", 0,
-     "Zählwerkstand;Kassette;Laufzeit (min);Restzeit (min);Bandende überschritten\r\n"
-     "2000;L-960;347,9;-97,9;1\r\n",
+     "Zählwerkstand;Kassette;Laufzeit (min);Restzeit (min);Bandende überschritten;K des Geräts;Quelle von K;Tempo des Geräts;Quelle des Tempos\r\n"
+     "2000;L-960;347,9;-97,9;1;1,1;eingebaut;pal;eingebaut\r\n",
      ""},
     {"json: the reading as the shortest decimal that reads back as it",
      {"--format", "json", "-c", "960", "29788.634765625"}, "", 0,
-     "[\n  {\"input\": \"29788.634765625\", \"reading\": 29788.635, \"cassettes\": [\n"
+     "[\n  {\"input\": \"29788.634765625\", \"reading\": 29788.635, "
+     "\"deck_ratio\": 1.1, \"deck_ratio_source\": \"eingebaut\", \"deck_speed\": \"pal\", \"deck_speed_source\": \"eingebaut\", \"cassettes\": [\n"
      "    {\"cassette\": \"L-960\", \"minutes_run\": 38770.6, \"minutes_remaining\": -38520.6, "
      "\"past_end\": true}\n  ]}\n]\n",
      ""},
     {"json", {"--format", "json", "2000"}, "", 0,
-     "[\n  {\"input\": \"2000\", \"reading\": 2000, \"cassettes\": [\n"
+     "[\n  {\"input\": \"2000\", \"reading\": 2000, "
+     "\"deck_ratio\": 1.1, \"deck_ratio_source\": \"eingebaut\", \"deck_speed\": \"pal\", \"deck_speed_source\": \"eingebaut\", \"cassettes\": [\n"
      "    {\"cassette\": \"L-960\", \"minutes_run\": 347.9, \"minutes_remaining\": -97.9, "
      "\"past_end\": true}\n  ]}\n]\n",
      ""},
@@ -116,14 +118,14 @@ const Case cases[] = {
      "        175.0    29.9\n",
      ""},
     {"table as csv", {"--table", "--format", "csv", "--from=1400", "--step=100", "-c", "830"}, "",
-     0, "Zählwerkstand,L-830\r\n1400,214.0\r\n", ""},
+     0, "Zählwerkstand,L-830,K des Geräts,Quelle von K,Tempo des Geräts,Quelle des Tempos\r\n1400,214.0,1.1,eingebaut,pal,eingebaut\r\n", ""},
     {"table as German csv", {"--table", "--csv-de", "--to=0,5", "--step=0,5", "-c", "250"}, "", 0,
-     "Zählwerkstand;L-250\r\n0,0;0,0\r\n0,5;0,1\r\n", ""},
+     "Zählwerkstand;L-250;K des Geräts;Quelle von K;Tempo des Geräts;Quelle des Tempos\r\n0,0;0,0;1,1;eingebaut;pal;eingebaut\r\n0,5;0,1;1,1;eingebaut;pal;eingebaut\r\n", ""},
     // A range given to its end: a line shows even when every cell is empty; the first reading
     // beyond the model ends the table.
     {"table into the model's overflow", {"--table", "--from", "29700", "--to", "29900", "--step",
      "100", "--format", "csv", "-c", "960"}, "", 1,
-     "Zählwerkstand,L-960\r\n29700,\r\n", "spulenlauf: Zählwerkstand „29800“: Überlauf\n"},
+     "Zählwerkstand,L-960,K des Geräts,Quelle von K,Tempo des Geräts,Quelle des Tempos\r\n29700,,1.1,eingebaut,pal,eingebaut\r\n", "spulenlauf: Zählwerkstand „29800“: Überlauf\n"},
     // Without --to the table ends where every cassette is past its end; where that lies below
     // --from there is no line to show, and the table is refused like a range the wrong way round.
     {"table from the last line before its default end", {"--table", "-c", "125", "--from", "175"},
@@ -220,7 +222,8 @@ const Case cases[] = {
     {"arguments and standard input in order", {"-c", "750", "235", "-", "235"}, "100\n", 0,
      l750_at_235 + "\n" + l750_at_100 + "\n" + l750_at_235, ""},
     {"standard input as json", {"--format", "json", "-c", "960", "-"}, "2000\n", 0,
-     "[\n  {\"input\": \"2000\", \"reading\": 2000, \"cassettes\": [\n"
+     "[\n  {\"input\": \"2000\", \"reading\": 2000, "
+     "\"deck_ratio\": 1.1, \"deck_ratio_source\": \"eingebaut\", \"deck_speed\": \"pal\", \"deck_speed_source\": \"eingebaut\", \"cassettes\": [\n"
      "    {\"cassette\": \"L-960\", \"minutes_run\": 347.9, \"minutes_remaining\": -97.9, "
      "\"past_end\": true}\n  ]}\n]\n",
      ""},
@@ -233,7 +236,7 @@ TEST(CommandLineFigures, every_option_and_error_case) { test_support::check_cli_
 // every mode that reads standard input writes what it had computed, then one line that names
 // the failure, and ends with status 1.
 TEST(CommandLineFigures, a_read_error_of_standard_input_is_reported) {
-  const std::string line = "spulenlauf: Lesefehler auf der Standardeingabe: Ist ein Verzeichnis\n";
+  const std::string line = "spulenlauf: Lesefehler auf der Standardeingabe: Es ist ein Verzeichnis\n";
   struct Reader {
     std::vector<std::string> arguments;
     std::string output_start;  // what standard output starts with

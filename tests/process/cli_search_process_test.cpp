@@ -102,22 +102,24 @@ const CliCase cases[] = {
     // The formats, with the failures on standard error as in text.
     {"at as csv", {"--at", "90", "--format", "csv", "-c", "750", "-c", "125"}, "", 1,
      "Laufzeit gesucht (min),Kassette,Zählwerkstand,Laufzeit (min),Restzeit (min),Bandende "
-     "überschritten\r\n"
-     "90,L-750,707,90.1,104.9,0\r\n",
+     "überschritten,K des Geräts,Quelle von K,Tempo des Geräts,Quelle des Tempos\r\n"
+     "90,L-750,707,90.1,104.9,0,1.1,eingebaut,pal,eingebaut\r\n",
      "spulenlauf: 90 min passen nicht auf L-125 (sie fasst 30 min)\n"},
     {"left as German csv", {"--left", "30", "--csv-de", "-c", "750"}, "", 0,
      "Restzeit gesucht (min);Kassette;Zählwerkstand;Laufzeit (min);Restzeit (min);Bandende "
-     "überschritten\r\n"
-     "30;L-750;1118;165,0;30,0;0\r\n",
+     "überschritten;K des Geräts;Quelle von K;Tempo des Geräts;Quelle des Tempos\r\n"
+     "30;L-750;1118;165,0;30,0;0;1,1;eingebaut;pal;eingebaut\r\n",
      ""},
     {"span as json", {"--span", "1000", "500", "--format", "json", "-c", "750"}, "", 0,
-     "{\"from\": 1000, \"to\": 500, \"cassettes\": [\n"
+     "{\"from\": 1000, \"to\": 500, "
+     "\"deck_ratio\": 1.1, \"deck_ratio_source\": \"eingebaut\", \"deck_speed\": \"pal\", \"deck_speed_source\": \"eingebaut\", \"cassettes\": [\n"
      "  {\"cassette\": \"L-750\", \"minutes\": -83.1, \"backwards\": true, \"past_end\": "
      "false}\n"
      "]}\n",
      ""},
     {"fits as json", {"--fits", "90", "--after", "1400", "--format=json", "-c", "830"}, "", 0,
-     "{\"minutes\": 90, \"after\": 1400, \"cassettes\": [\n"
+     "{\"minutes\": 90, \"after\": 1400, "
+     "\"deck_ratio\": 1.1, \"deck_ratio_source\": \"eingebaut\", \"deck_speed\": \"pal\", \"deck_speed_source\": \"eingebaut\", \"cassettes\": [\n"
      "  {\"cassette\": \"L-830\", \"fits\": false, \"minutes_remaining\": 1.0, "
      "\"minutes_left_over\": -89.0}\n"
      "]}\n",
@@ -146,7 +148,8 @@ const CliCase cases[] = {
     {"calibration, two points, json",
      {"--calibrate", "600=1:09", "--calibrate=1100=2:34", "-c", "750", "--format", "json"}, "", 0,
      "{\"cassette\": \"L-750\", \"speed\": \"pal\", \"ratio\": 1.0606439, \"ratio_lowest\": "
-     "1.0604546, \"ratio_highest\": 1.0608333, \"points\": [\n"
+     "1.0604546, \"ratio_highest\": 1.0608333, "
+     "\"deck_ratio\": 1.1, \"deck_ratio_source\": \"eingebaut\", \"deck_speed\": \"pal\", \"deck_speed_source\": \"eingebaut\", \"points\": [\n"
      "  {\"reading\": 600, \"minutes_measured\": 69, \"minutes_model\": 70.010124, "
      "\"residual\": 1.0101242},\n"
      "  {\"reading\": 1100, \"minutes_measured\": 154, \"minutes_model\": 153.5793, "
@@ -156,29 +159,34 @@ const CliCase cases[] = {
     {"calibration at another speed, csv",
      {"--calibrate", "600=1:09", "--speed", "beta2", "-c", "750", "--format", "csv"}, "", 0,
      "Kassette,Bandgeschwindigkeit,K,K von,K bis,Zählwerkstand,gemessen (min),Modell (min),"
-     "Abweichung (min)\r\n"
-     "L-750,beta2,1.105,1.1041667,1.1058332,600,69,69.027374,0.027374268\r\n",
+     "Abweichung (min),K des Geräts,Quelle von K,Tempo des Geräts,Quelle des Tempos\r\n"
+     "L-750,beta2,1.105,1.1041667,1.1058332,600,69,69.027374,0.027374268,1.1,eingebaut,beta2,"
+     "Option\r\n",
      ""},
     // Tape speeds and ratios, in every mode.
     {"speed beta2", {"--speed", "beta2", "--at", "90", "-c", "750"}, "", 0,
+     "eigenes Gerät: K = 1.1, Tempo beta2 (Option)\n"
      "Laufzeit mindestens 90 min:\n"
      "       Zählwerkstand  Laufzeit  Restzeit\n"
      "L-750            745  90.3 min  92.4 min\n",
      ""},
     {"speed in mm/s and ratio, readings",
      {"--speed", "19,05", "--ratio", "1,2", "-c", "750", "100"}, "", 0,
+     "eigenes Gerät: K = 1.2, Tempo 19.05 mm/s (Option)\n"
      "Zählwerkstand: 100\n"
      "          Laufzeit      Restzeit\n"
      "L-750     10.5 min     181.2 min\n",
      ""},
     {"speed and ratio, table",
      {"--table", "--to", "100", "-c", "750", "--speed", "beta1", "--ratio", "1.2"}, "", 0,
+     "eigenes Gerät: K = 1.2, Tempo beta1 (Option)\n"
      "Zählwerkstand   L-750\n"
      "            0     0.0\n"
      "           50     2.4\n"
      "          100     5.0\n",
      ""},
     {"speed, standard input", {"--speed", "Beta3", "-c", "960", "-"}, "2000\n", 0,
+     "eigenes Gerät: K = 1.1, Tempo beta3 (Option)\n"
      "Zählwerkstand: 2000\n"
      "          Laufzeit      Restzeit\n"
      "L-960    488.8 min    -137.5 min  Bandende überschritten\n",
@@ -309,6 +317,7 @@ const CliCase cases[] = {
      "spulenlauf: „--save“ gilt nur mit „--calibrate“ (Hilfe mit „spulenlauf --help“)\n"},
     // The settings file: its ratio and speed, the options over it, its errors (status 2).
     {"the settings file's ratio", {"-c", "750", "100"}, "", 0,
+     "eigenes Gerät: K = 1.2 (aus {file}), Tempo pal\n"
      "Zählwerkstand: 100\n"
      "          Laufzeit      Restzeit\n"
      "L-750     10.7 min     184.3 min\n",
@@ -322,6 +331,7 @@ const CliCase cases[] = {
      "ratio = 1.2\n"
      "speed = beta2\n"},
     {"the file's speed in a search", {"--at", "90", "-c", "750"}, "", 0,
+     "eigenes Gerät: K = 1.1, Tempo beta2 (aus {file})\n"
      "Laufzeit mindestens 90 min:\n"
      "       Zählwerkstand  Laufzeit  Restzeit\n"
      "L-750            745  90.3 min  92.4 min\n",
@@ -390,8 +400,14 @@ TEST(CommandLineSearches, saved_calibration_is_read_back) {
   const ProcessResult from_options =
       run_with(with_options, {{"XDG_CONFIG_HOME", (home.path() / "none").string()}});
   EXPECT_EQ(from_file.exit_code, 0);
-  EXPECT_EQ(from_file.output, from_options.output);
   EXPECT_EQ(from_file.errors, "");
+  // The same figures, said to come from the file and from the options.
+  const std::string own = "eigenes Gerät: K = " + ratio + ", Tempo beta2";
+  EXPECT_EQ(from_file.output.substr(from_file.output.find('\n')),
+            from_options.output.substr(from_options.output.find('\n')));
+  EXPECT_EQ(from_file.output.rfind(own + " (aus " + file.string() + ")\n", 0), 0u)
+      << from_file.output;
+  EXPECT_EQ(from_options.output.rfind(own + " (Option)\n", 0), 0u) << from_options.output;
 
   // The options override the file: the model's own figures again.
   std::vector<std::string> model_options = search;
@@ -429,6 +445,8 @@ TEST(CommandLineSearches, place_of_the_settings_file) {
                            "ratio = 1.2\n");
   const std::vector<std::string> reading = {"-c", "750", "100"};
   const std::string l750_at_ratio_1_2 =
+      "eigenes Gerät: K = 1.2 (aus " +
+      (home.path() / ".config" / "spulenlauf" / "spulenlauf.conf").string() + "), Tempo pal\n" +
       "Zählwerkstand: 100\n          Laufzeit      Restzeit\nL-750     10.7 min     184.3 min\n";
   const std::string l750_at_100 =
       "Zählwerkstand: 100\n          Laufzeit      Restzeit\nL-750      9.8 min     185.2 min\n";
@@ -481,9 +499,14 @@ TEST(CommandLineSearches, paths_in_error_lines_are_printable) {
             "spulenlauf: " + shown +
                 "/spulenlauf/spulenlauf.conf, Zeile 1: „schnell“ ist keine "
                 "Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder 5 bis 100 mm/s)\n");
-  test_support::write_file(home.path() / "c\x07" "d", "kein Verzeichnis\n");
+  test_support::write_file(home.path() /
+                               "c\x07"
+                               "d",
+                           "kein Verzeichnis\n");
   const ProcessResult saved = run_with({"--calibrate", "600=69.4", "-c", "750", "--save"},
-                                       {{"XDG_CONFIG_HOME", (home.path() / "c\x07" "d").string()}});
+                                       {{"XDG_CONFIG_HOME", (home.path() / "c\x07"
+                                                                           "d")
+                                                                .string()}});
   EXPECT_EQ(saved.exit_code, 1);
   EXPECT_EQ(saved.errors.rfind("spulenlauf: " + home.path().string() + "/c\\x07d/spulenlauf", 0),
             0u)
@@ -506,8 +529,8 @@ TEST(CommandLineSearches, error_lines_keep_the_order_of_the_cassettes) {
            l125 + "L-960            735  90.0 min  160.0 min\n"},
       {{"--at", "90", "-c", "125", "-c", "750", "--format", "csv"},
        "Laufzeit gesucht (min),Kassette,Zählwerkstand,Laufzeit (min),Restzeit (min),Bandende "
-       "überschritten\r\n" +
-           l125 + "90,L-750,707,90.1,104.9,0\r\n"},
+       "überschritten,K des Geräts,Quelle von K,Tempo des Geräts,Quelle des Tempos\r\n" +
+           l125 + "90,L-750,707,90.1,104.9,0,1.1,eingebaut,pal,eingebaut\r\n"},
   };
   for (const Case& c : merged) {
     SCOPED_TRACE(c.arguments.back());
@@ -549,6 +572,174 @@ TEST(CommandLineSearches, calculator_ignores_the_settings_file) {
   EXPECT_EQ(with_file.errors, "");
   EXPECT_NE(without.output.find("9.8 min"), std::string::npos);
   EXPECT_EQ(with_file.output, without.output);
+}
+
+// --settings: where the settings file is, whether it exists, and every value in effect with its
+// source: built in, from the file, an option over the file; a broken file is refused as in every
+// mode; without a place for the file, why.
+TEST(CommandLineSettings, the_recorder_in_effect_and_where_it_comes_from) {
+  const test_support::TemporaryDirectory home;
+  const fs::path file = home.path() / "spulenlauf" / "spulenlauf.conf";
+  const std::string path = file.string();
+  const std::vector<test_support::EnvironmentChange> environment = {
+      {"XDG_CONFIG_HOME", home.path().string()}};
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // its text; none: no file
+    std::vector<std::string> options;
+    int status;
+    std::string output;
+    std::string errors;
+  };
+  const Case settings_cases[] = {
+      {"built in",
+       std::nullopt,
+       {},
+       0,
+       "Einstellungsdatei: " + path +
+           " (nicht vorhanden)\nK = 1.1 (eingebaut)\n"
+           "Tempo = pal (eingebaut)\n",
+       ""},
+      {"an empty file",
+       "# nichts\n",
+       {},
+       0,
+       "Einstellungsdatei: " + path +
+           " (vorhanden)\nK = 1.1 (eingebaut)\nTempo = pal (eingebaut)\n",
+       ""},
+      {"the file",
+       "ratio = 1.0606\nspeed = 19,05\n",
+       {},
+       0,
+       "Einstellungsdatei: " + path +
+           " (vorhanden)\nK = 1.0606 (aus der Einstellungsdatei)\n"
+           "Tempo = 19.05 mm/s (aus der Einstellungsdatei)\n",
+       ""},
+      {"an option over the file",
+       "ratio = 1.0606\nspeed = beta2\n",
+       {"--ratio", "1.2"},
+       0,
+       "Einstellungsdatei: " + path +
+           " (vorhanden)\nK = 1.2 (Option)\n"
+           "Tempo = beta2 (aus der Einstellungsdatei)\n",
+       ""},
+      {"as csv",
+       "speed = beta2\n",
+       {"--format", "csv"},
+       0,
+       "Einstellungsdatei,vorhanden,K des Geräts,Quelle von K,Tempo des Geräts,Quelle des "
+       "Tempos\r\n" +
+           path + ",1,1.1,eingebaut,beta2,Einstellungsdatei\r\n",
+       ""},
+      {"as json",
+       std::nullopt,
+       {"--format", "json", "--speed", "beta3"},
+       0,
+       "{\"settings_file\": \"" + path +
+           "\", \"exists\": false, \"deck_ratio\": 1.1, "
+           "\"deck_ratio_source\": \"eingebaut\", \"deck_speed\": \"beta3\", "
+           "\"deck_speed_source\": "
+           "\"Option\"}\n",
+       ""},
+      {"a broken file",
+       "ratio = 1.2\nspeed\n",
+       {},
+       2,
+       "",
+       "spulenlauf: " + path +
+           ", Zeile 2: „speed“ ist keine Einstellung der Form „Schlüssel = "
+           "Wert“\n"},
+  };
+  for (const Case& c : settings_cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    if (c.file) test_support::write_file(file, *c.file);
+    std::vector<std::string> arguments = {"--settings"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProcessResult result = run_with(arguments, environment);
+    EXPECT_EQ(result.exit_code, c.status);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.errors, c.errors);
+  }
+
+  const ProcessResult unplaced =
+      run_with({"--settings"}, {{"XDG_CONFIG_HOME", std::nullopt}, {"HOME", std::nullopt}});
+  EXPECT_EQ(unplaced.exit_code, 0);
+  EXPECT_EQ(unplaced.output,
+            "Einstellungsdatei: keine (weder XDG_CONFIG_HOME noch HOME ist gesetzt: die "
+            "Einstellungsdatei hat keinen Ort)\nK = 1.1 (eingebaut)\nTempo = pal (eingebaut)\n");
+}
+
+// Every mode says which recorder it computes with: the text in a line above the answer, CSV in
+// four fields behind each record's own, JSON in four members of each object (of each reading, of
+// each line of the table, of the answer); here with K from the file and the speed an option.
+TEST(CommandLineSettings, every_mode_names_the_recorder) {
+  const test_support::TemporaryDirectory home;
+  test_support::write_file(home.path() / "spulenlauf" / "spulenlauf.conf", "ratio = 1.2\n");
+  const std::vector<test_support::EnvironmentChange> environment = {
+      {"XDG_CONFIG_HOME", home.path().string()}};
+  const std::string path = (home.path() / "spulenlauf" / "spulenlauf.conf").string();
+  struct Mode {
+    std::vector<std::string> arguments;
+    std::size_t records;  // CSV's records
+    std::size_t objects;  // JSON's objects that carry the recorder
+    bool speed_only;      // the calibration finds K: its line names the speed alone
+  };
+  const Mode modes[] = {
+      {{"-c", "750", "-c", "960", "100", "235"}, 4, 2, false},
+      {{"--table", "--to", "100", "-c", "750"}, 3, 3, false},
+      {{"--at", "90", "-c", "750", "-c", "960"}, 2, 1, false},
+      {{"--left", "30", "-c", "750"}, 1, 1, false},
+      {{"--span", "100", "700", "-c", "750"}, 1, 1, false},
+      {{"--fits", "90", "--after", "500", "-c", "960"}, 1, 1, false},
+      {{"--calibrate", "600=1:09", "--calibrate", "1100=2:34", "-c", "750"}, 2, 1, true},
+  };
+  const std::string csv_tail = ",1.2,Einstellungsdatei,beta2,Option\r\n";
+  const std::string json_tail =
+      "\"deck_ratio\": 1.2, \"deck_ratio_source\": \"Einstellungsdatei\", \"deck_speed\": "
+      "\"beta2\", \"deck_speed_source\": \"Option\"";
+  const auto count = [](const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.arguments.front());
+    std::vector<std::string> arguments = m.arguments;
+    arguments.insert(arguments.end(), {"--speed", "beta2"});
+    const ProcessResult text = run_with(arguments, environment);
+    EXPECT_EQ(text.exit_code, 0) << text.errors;
+    const std::string line =
+        m.speed_only ? "eigenes Gerät: Tempo beta2 (Option)\n"
+                     : "eigenes Gerät: K = 1.2 (aus " + path + "), Tempo beta2 (Option)\n";
+    EXPECT_EQ(text.output.rfind(line, 0), 0u) << text.output;
+    EXPECT_EQ(count(text.output, "eigenes Gerät"), 1u);
+
+    std::vector<std::string> as_csv = arguments;
+    as_csv.insert(as_csv.end(), {"--format", "csv"});
+    const ProcessResult csv = run_with(as_csv, environment);
+    EXPECT_NE(csv.output.find(",K des Geräts,Quelle von K,Tempo des Geräts,Quelle des Tempos\r\n"),
+              std::string::npos)
+        << csv.output;
+    EXPECT_EQ(count(csv.output, csv_tail), m.records) << csv.output;
+    EXPECT_EQ(count(csv.output, "\r\n"), m.records + 1) << csv.output;
+
+    std::vector<std::string> as_json = arguments;
+    as_json.insert(as_json.end(), {"--format", "json"});
+    const ProcessResult json = run_with(as_json, environment);
+    EXPECT_EQ(count(json.output, json_tail), m.objects) << json.output;
+  }
+
+  // Built in, the fields are there all the same, and the text has no line.
+  const ProcessResult built_in = run_with({"--at", "90", "-c", "750", "--format", "csv"},
+                                          {{"XDG_CONFIG_HOME", (home.path() / "none").string()}});
+  EXPECT_NE(built_in.output.find(",1.1,eingebaut,pal,eingebaut\r\n"), std::string::npos)
+      << built_in.output;
+  const ProcessResult plain =
+      run_with({"--at", "90", "-c", "750"}, {{"XDG_CONFIG_HOME", (home.path() / "none").string()}});
+  EXPECT_EQ(plain.output.find("eigenes Gerät"), std::string::npos) << plain.output;
 }
 
 }  // namespace

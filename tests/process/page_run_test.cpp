@@ -104,6 +104,8 @@ TEST(PageRun, usage_error_names_its_argument) {
 // The note names the values in effect when the settings file sets one the answer uses.
 TEST(PageRun, note_over_answers_with_saved_settings) {
   using Mode = cli::Request::Mode;
+  const cli::Speed beta1 = cli::speed_at(40.0f);
+  const cli::Speed beta2 = cli::speed_at(20.0f);
   struct Case {
     Mode mode;
     cli::Settings options;
@@ -113,11 +115,11 @@ TEST(PageRun, note_over_answers_with_saved_settings) {
   const Case cases[] = {
       {Mode::readings, {}, {}, ""},
       {Mode::readings, {}, {1.05f, {}}, "eigenes Gerät: K = 1.05, Tempo pal"},
-      {Mode::at, {}, {{}, 20.0f}, "eigenes Gerät: K = 1.1, Tempo beta2"},
-      {Mode::table, {1.2f, {}}, {1.05f, 20.0f}, "eigenes Gerät: K = 1.2, Tempo beta2"},
-      {Mode::readings, {1.2f, 40.0f}, {1.05f, 20.0f}, ""},  // the options win over both
+      {Mode::at, {}, {{}, beta2}, "eigenes Gerät: K = 1.1, Tempo beta2"},
+      {Mode::table, {1.2f, {}}, {1.05f, beta2}, "eigenes Gerät: K = 1.2, Tempo beta2"},
+      {Mode::readings, {1.2f, beta1}, {1.05f, beta2}, ""},  // the options win over both
       {Mode::calibrate, {}, {1.05f, {}}, ""},               // a calibration finds its own K
-      {Mode::calibrate, {}, {1.05f, 20.0f}, "eigenes Gerät: Tempo beta2"},
+      {Mode::calibrate, {}, {1.05f, beta2}, "eigenes Gerät: Tempo beta2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
@@ -147,7 +149,13 @@ TEST(PageRun, saved_calibration_used_by_the_next_question) {
   test_support::TemporaryDirectory no_settings;
   const test_support::ProcessResult expected =
       program({"--format", "csv", "--ratio", ratio, "100", "-c", "750"}, no_settings.path());
-  EXPECT_EQ(answer.csv, expected.output);
+  // The same figures; the recorder's fields say where K comes from.
+  std::string from_file = expected.output;
+  for (std::size_t at = from_file.find(",Option,"); at != std::string::npos;
+       at = from_file.find(",Option,", at)) {
+    from_file.replace(at, 8, ",Einstellungsdatei,");
+  }
+  EXPECT_EQ(answer.csv, from_file);
   EXPECT_EQ(answer.note, "eigenes Gerät: K = " + ratio + ", Tempo pal");
 }
 

@@ -97,7 +97,7 @@ TEST_F(SettingsFileProcess, fifo_or_device_is_refused_at_once) {
         continue;
       }
       const std::string refused = "spulenlauf: " + file.string() +
-                                  ": kann nicht gelesen werden (keine gewöhnliche Datei)\n";
+                                  ": kann nicht gelesen werden (Es ist keine gewöhnliche Datei)\n";
       for (const std::vector<std::string>& arguments :
            {std::vector<std::string>{"100"}, std::vector<std::string>{"-"}, save}) {
         SCOPED_TRACE(arguments.front());

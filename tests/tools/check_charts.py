@@ -116,7 +116,8 @@ def check_table(name, *arguments):
     header, lines = records[0], records[1:]
     plot = Plot(root.find(f".//{SVG}g[@class='plot']"))
     curves = root.findall(f".//{SVG}polyline[@class='curve']")
-    check([c.get("data-name") for c in curves] == header[1:], f"{name}: curves {header[1:]}")
+    cassettes = header[1:-4]  # behind them the recorder in effect
+    check([c.get("data-name") for c in curves] == cassettes, f"{name}: curves {cassettes}")
     ends = {e.get("data-at") for e in root.findall(f".//{SVG}circle[@class='end']")}
     for column, curve in enumerate(curves, start=1):
         cells = [(line[0], line[column]) for line in lines]
@@ -126,7 +127,8 @@ def check_table(name, *arguments):
                                 f"CSV's {shown[:3]}...")
         check_places(f"{name} {curve.get('data-name')}", plot, figures,
                      pairs(curve.get("points")))
-        ended = bool(shown) and shown[-1] != cells[-1]
+        # Without --to the table runs to where every tape has ended.
+        ended = bool(shown) and (shown[-1] != cells[-1] or "--to" not in arguments)
         check((",".join(shown[-1]) in ends) == ended,
               f"{name} {curve.get('data-name')}: end marked {not ended}, tape ends {ended}")
 
@@ -163,7 +165,7 @@ def check_calibration(name, *points):
     step = str(int(figures[1][0]) - int(figures[0][0]))
     table = csv_records("--table", "--to", figures[-1][0], "--step", step, "-c", "750",
                         "--ratio", lines[0][column["K"]])
-    check(figures == [tuple(line) for line in table[1:]],
+    check(figures == [tuple(line[:2]) for line in table[1:]],
           f"{name}: the model's curve is not the table for K = {lines[0][column['K']]}")
 
 

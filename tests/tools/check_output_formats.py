@@ -27,6 +27,9 @@ ENVIRONMENT = dict(os.environ, XDG_CONFIG_HOME=CONFIG_HOME.name)
 READINGS = ["100", "235", "1,5", "0.4", "-5", "725.9", "1285.9", "1441", "2000",
             "29788.634765625", "--", "-29789.544921875"]
 LABELS = ["L-125", "L-250", "L-370", "L-500", "L-750", "L-830", "L-960"]
+# The recorder in effect, behind every record's own fields; here always the built-in one.
+RECORDER_HEADER = ["K des Geräts", "Quelle von K", "Tempo des Geräts", "Quelle des Tempos"]
+RECORDER_JSON = ["deck_ratio", "deck_ratio_source", "deck_speed", "deck_speed_source"]
 
 failures = []
 
@@ -73,20 +76,23 @@ def check_csv(name, output, separator, decimal_point, table):
     header, records = rows[0], rows[1:]
     check(len(records) > 0, f"{name}: no records")
     if table:
-        check(header[0] == "Zählwerkstand" and header[1:] == LABELS, f"{name}: header {header}")
+        check(header[0] == "Zählwerkstand" and header[1:-4] == LABELS and
+              header[-4:] == RECORDER_HEADER, f"{name}: header {header}")
         for record in records:
             check(len(record) == len(header), f"{name}: {record}")
             figure(record[0], decimal_point)
-            for cell in record[1:]:
+            check_recorder_csv(name, record[-4:], decimal_point)
+            for cell in record[1:-4]:
                 check(cell == "" or figure(cell, decimal_point) >= 0, f"{name}: {record}")
         return
     check(header == ["Zählwerkstand", "Kassette", "Laufzeit (min)", "Restzeit (min)",
-                     "Bandende überschritten"], f"{name}: header {header}")
+                     "Bandende überschritten", *RECORDER_HEADER], f"{name}: header {header}")
     typed = [reading for reading in READINGS if reading != "--"]
     seen = []
     for record in records:
-        check(len(record) == 5, f"{name}: {record}")
-        reading, label, run_minutes, remaining, past_end = record
+        check(len(record) == 9, f"{name}: {record}")
+        reading, label, run_minutes, remaining, past_end = record[:5]
+        check_recorder_csv(name, record[5:], decimal_point)
         if not seen or seen[-1] != reading:
             seen.append(reading)
         check(label in LABELS, f"{name}: cassette {label}")
@@ -96,6 +102,16 @@ def check_csv(name, output, separator, decimal_point, table):
         check(figure(remaining, decimal_point) <= figure(run_minutes, decimal_point) + 250,
               f"{name}: {record}")
     check(seen == typed, f"{name}: readings {seen}, expected as typed {typed}")
+
+
+def check_recorder_csv(name, fields, decimal_point):
+    check(fields == ["1" + decimal_point + "1", "eingebaut", "pal", "eingebaut"],
+          f"{name}: recorder {fields}")
+
+
+def check_recorder_json(name, entry):
+    check([entry.get(key) for key in RECORDER_JSON] == [1.1, "eingebaut", "pal", "eingebaut"],
+          f"{name}: recorder {entry}")
 
 
 def check_json(name, output, table):
@@ -108,6 +124,7 @@ def check_json(name, output, table):
     check(isinstance(document, list) and document, f"{name}: not a non-empty array")
     for entry in document:
         check(isinstance(entry["reading"], (int, float)), f"{name}: reading {entry}")
+        check_recorder_json(name, entry)
         if table:
             check(list(entry["minutes_run"]) == LABELS, f"{name}: {entry}")
             for cell in entry["minutes_run"].values():
@@ -156,7 +173,9 @@ def check_search(name, arguments, head, lines_name, fields):
             check(False, f"{name} csv: no header")
             continue
         header, records = rows[0], rows[1:]
-        check(len(header) == len(head) + len(fields), f"{name} csv: header {header}")
+        check(len(header) == len(head) + len(fields) + len(RECORDER_HEADER),
+              f"{name} csv: header {header}")
+        check(header[-4:] == RECORDER_HEADER, f"{name} csv: header {header}")
         check(len(records) > 0, f"{name} csv: no records")
         for record in records:
             check(len(record) == len(header), f"{name} csv: {record}")
@@ -167,7 +186,8 @@ def check_search(name, arguments, head, lines_name, fields):
     if tool.returncode != 0:
         return
     document = json.loads(output)
-    check(list(document) == [*head, lines_name], f"{name} json: fields {list(document)}")
+    check(list(document) == [*head, *RECORDER_JSON, lines_name],
+          f"{name} json: fields {list(document)}")
     check(len(document[lines_name]) > 0, f"{name} json: no lines")
     for line in document[lines_name]:
         check(list(line) == fields, f"{name} json: {line}")

@@ -8,12 +8,13 @@
 // SPULENLAUF_WEB_OUT (where the screenshot and the figures go, build/web), CHROMIUM.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
 
 const pageDir = process.env.SPULENLAUF_PAGE ?? 'build/web/page';
 const nativeProgram = process.env.SPULENLAUF_NATIVE ?? 'build/default/spulenlauf';
@@ -30,20 +31,6 @@ let browser;
 let userDataDir;
 
 // --- Serving and the browser ---------------------------------------------------------------------
-
-function serve(dir) {
-  return new Promise((resolve, reject) => {
-    const args = ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir];
-    const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'pipe'] });
-    let seen = '';
-    child.stdout.on('data', (chunk) => {
-      seen += chunk;
-      const match = /port (\d+)/.exec(seen);
-      if (match) resolve({ child, origin: `http://127.0.0.1:${match[1]}` });
-    });
-    child.on('exit', (code) => reject(new Error(`http.server ended with ${code}: ${seen}`)));
-  });
-}
 
 before(async () => {
   ({ child: server, origin } = await serve(pageDir));

@@ -173,7 +173,8 @@ TEST(CommandLineRun, the_start_of_the_document_before_the_first_reading) {
   };
   const Case cases[] = {
       {cli::Format::csv,
-       "Zählwerkstand,Kassette,Laufzeit (min),Restzeit (min),Bandende überschritten\r\n"},
+       "Zählwerkstand,Kassette,Laufzeit (min),Restzeit (min),Bandende überschritten,"
+       "K des Geräts,Quelle von K,Tempo des Geräts,Quelle des Tempos\r\n"},
       {cli::Format::json, "[\n"},
       {cli::Format::text, ""},
   };

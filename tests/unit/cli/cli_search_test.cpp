@@ -15,9 +15,10 @@
 #include "app/command_line.h"
 #include "calculator/tape_model.h"
 #include "calculator/tape_search.h"
+#include "cli/number_text.h"
 #include "cli/output_format.h"
 #include "cli/reading.h"
-#include "cli/settings.h"
+#include "cli/recorder_values.h"
 #include "tests/support/streams.h"
 
 namespace {
@@ -54,21 +55,31 @@ std::vector<std::vector<std::string>> records_of(const std::string& csv) {
 
 std::string flag(bool set) { return set ? "1" : "0"; }
 
-// A deck of its own and the options that choose it.
+// A deck of its own, the options that choose it, and the recorder's fields that end every CSV
+// record (K, its source, the speed, its source).
 struct DeckCase {
   std::vector<std::string> options;
   Deck deck;
+  std::vector<std::string> recorder;
 };
 
 std::vector<DeckCase> decks() {
   return {
-      {{"--speed", "beta2", "--ratio", "1,2"}, {1.2f, calculator::length_per_minute_at(20.0f)}},
+      {{"--speed", "beta2", "--ratio", "1,2"},
+       {1.2f, calculator::length_per_minute_at(20.0f)},
+       {"1.2", "Option", "beta2", "Option"}},
       {{"--speed", "beta3"},
-       {calculator::reading_factor, calculator::length_per_minute_at(13.33f)}},
-      {{"--speed", "beta1", "--ratio", "0.95"}, {0.95f, calculator::length_per_minute_at(40.0f)}},
+       {calculator::reading_factor, calculator::length_per_minute_at(13.33f)},
+       {"1.1", "eingebaut", "beta3", "Option"}},
+      {{"--speed", "beta1", "--ratio", "0.95"},
+       {0.95f, calculator::length_per_minute_at(40.0f)},
+       {"0.95", "Option", "beta1", "Option"}},
       {{"--speed", "19.05", "--ratio", "1.0625"},
-       {1.0625f, calculator::length_per_minute_at(19.05f)}},
-      {{"--ratio", "1.13"}, {1.13f, calculator::length_per_minute}},
+       {1.0625f, calculator::length_per_minute_at(19.05f)},
+       {"1.0625", "Option", "19.05", "Option"}},
+      {{"--ratio", "1.13"},
+       {1.13f, calculator::length_per_minute},
+       {"1.13", "Option", "pal", "eingebaut"}},
   };
 }
 
@@ -103,10 +114,10 @@ TEST(CommandLineDecks, readings_and_the_table) {
       const float reading = readings[i / cassette_rows.size()];
       const calculator::CassetteRow& row = cassette_rows[i % cassette_rows.size()];
       const calculator::RowMinutes at = calculator::minutes_at(row, reading, d.deck);
-      EXPECT_EQ(records[i],
-                (std::vector<std::string>{
-                    cli::reading_text(reading), std::string(row.label), cli::minutes_text(at.run),
-                    cli::minutes_text(at.remaining), flag(at.remaining < 0.0f)}));
+      EXPECT_EQ(records[i], joined({cli::reading_text(reading), std::string(row.label),
+                                    cli::minutes_text(at.run), cli::minutes_text(at.remaining),
+                                    flag(at.remaining < 0.0f)},
+                                   d.recorder));
     }
 
     const test_support::CliRun table =
@@ -122,7 +133,7 @@ TEST(CommandLineDecks, readings_and_the_table) {
         const calculator::RowMinutes at = calculator::minutes_at(row, reading, d.deck);
         expected.push_back(at.remaining < 0.0f ? "" : cli::minutes_text(at.run));
       }
-      EXPECT_EQ(lines[i], expected);
+      EXPECT_EQ(lines[i], joined(expected, d.recorder));
     }
   }
 }
@@ -150,9 +161,10 @@ TEST(CommandLineDecks, where_to_stop_and_where_a_time_is_left) {
             continue;
           }
           const calculator::RowMinutes at = calculator::minutes_at(row, found.reading, d.deck);
-          expected.push_back({cli::number_text(minutes), std::string(row.label),
-                              cli::reading_text(found.reading), cli::minutes_text(at.run),
-                              cli::minutes_text(at.remaining), flag(at.remaining < 0.0f)});
+          expected.push_back(joined({cli::number_text(minutes), std::string(row.label),
+                                     cli::reading_text(found.reading), cli::minutes_text(at.run),
+                                     cli::minutes_text(at.remaining), flag(at.remaining < 0.0f)},
+                                    d.recorder));
         }
         EXPECT_EQ(records_of(answer.output), expected);
         EXPECT_EQ(answer.status, failures > 0 ? 1 : 0);
@@ -184,9 +196,10 @@ TEST(CommandLineDecks, spans_and_fits) {
       for (const calculator::CassetteRow& row : cassette_rows) {
         const float minutes = calculator::span_minutes(row, span.from, span.to, d.deck);
         const float later = std::max(span.from, span.to);
-        expected.push_back({from, to, std::string(row.label), cli::minutes_text(minutes),
-                            flag(minutes < 0.0f),
-                            flag(calculator::minutes_at(row, later, d.deck).remaining < 0.0f)});
+        expected.push_back(joined(
+            {from, to, std::string(row.label), cli::minutes_text(minutes), flag(minutes < 0.0f),
+             flag(calculator::minutes_at(row, later, d.deck).remaining < 0.0f)},
+            d.recorder));
       }
       EXPECT_EQ(records_of(answer.output), expected);
 
@@ -198,8 +211,10 @@ TEST(CommandLineDecks, spans_and_fits) {
         std::vector<std::vector<std::string>> fits;
         for (const calculator::CassetteRow& row : cassette_rows) {
           const calculator::Fit f = calculator::fits_after(row, span.from, minutes, d.deck);
-          fits.push_back({cli::number_text(minutes), from, std::string(row.label), flag(f.fits),
-                          cli::minutes_text(f.remaining), cli::minutes_text(f.left_over)});
+          fits.push_back(
+              joined({cli::number_text(minutes), from, std::string(row.label), flag(f.fits),
+                      cli::minutes_text(f.remaining), cli::minutes_text(f.left_over)},
+                     d.recorder));
         }
         EXPECT_EQ(records_of(fit.output), fits);
       }
