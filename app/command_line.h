@@ -5,7 +5,7 @@
 // Beside it:
 //
 //   spulenlauf --help        the usage text on standard output, status 0   (also -h)
-//   spulenlauf --version     "spulenlauf 1.0.0" on standard output, status 0   (also -V)
+//   spulenlauf --version     "spulenlauf <the project's version>" on standard output, status 0 (-V)
 //   spulenlauf --bogus       one line on standard error naming "--bogus", status 2
 //   spulenlauf 100 1,5       the figures of readings on standard output (a cli::Request)
 //   spulenlauf -             the same for the lines of standard input

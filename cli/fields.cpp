@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "cli/settings.h"
+#include "cli/number_text.h"
 
 namespace cli {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "cli/number_text.h"
 #include "cli/reading.h"
-#include "cli/settings.h"
 #include "console/number_output.h"
 #include "console/runtime_error.h"
 

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "calculator/tape_model.h"
+#include "cli/number_text.h"
 #include "cli/printable.h"
 #include "cli/texts.h"
 
@@ -11,7 +12,6 @@ namespace cli {
 namespace {
 
 constexpr float built_in_ratio = calculator::reading_factor;
-const float built_in_speed = calculator::tape_speeds.front().mm_per_second;
 
 // The sources' words, in the CSV and JSON fields and in --settings.
 struct SourceWords {
@@ -38,10 +38,8 @@ constexpr Field fields_of_recorder[] = {
 // clang-format on
 
 // "pal", "19.05 mm/s".
-std::string speed_words(float speed) {
-  std::string words = speed_text(speed);
-  if (calculator::tape_speed_named(words) == nullptr) words += " mm/s";
-  return words;
+std::string speed_words(const Speed& speed) {
+  return speed.name.empty() ? speed_text(speed) + " mm/s" : speed_text(speed);
 }
 
 // Behind a value of the line: where it comes from, if not built in.
@@ -61,7 +59,7 @@ std::string source_words_for_line(SettingSource source, const SettingsFileState&
 
 RecorderInEffect recorder_in_effect(const Settings& from_file, const Settings& options,
                                     SettingsFileState file) {
-  const auto source = [](const std::optional<float>& option, const std::optional<float>& in_file) {
+  const auto source = [](const auto& option, const auto& in_file) {
     return option    ? SettingSource::option
            : in_file ? SettingSource::settings_file
                      : SettingSource::built_in;
@@ -69,7 +67,7 @@ RecorderInEffect recorder_in_effect(const Settings& from_file, const Settings& o
   const Settings in_effect = overlay(from_file, options);
   return RecorderInEffect{in_effect.ratio.value_or(built_in_ratio),
                           source(options.ratio, from_file.ratio),
-                          in_effect.speed.value_or(built_in_speed),
+                          in_effect.speed.value_or(default_speed()),
                           source(options.speed, from_file.speed), std::move(file)};
 }
 
@@ -77,7 +75,7 @@ bool is_own_recorder(const RecorderInEffect& recorder) {
   return recorder.ratio != built_in_ratio || is_own_speed(recorder);
 }
 
-bool is_own_speed(const RecorderInEffect& recorder) { return recorder.speed != built_in_speed; }
+bool is_own_speed(const RecorderInEffect& recorder) { return recorder.speed != default_speed(); }
 
 std::string recorder_line(const RecorderInEffect& recorder, bool speed_only) {
   const SettingsFileState& file = recorder.file;

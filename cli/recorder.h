@@ -22,7 +22,7 @@
 
 #include "cli/fields.h"
 #include "cli/output_format.h"
-#include "cli/settings.h"
+#include "cli/recorder_values.h"
 
 namespace cli {
 
@@ -43,7 +43,7 @@ struct SettingsFileState {
 struct RecorderInEffect {
   float ratio;  // turns per counter unit
   SettingSource ratio_source;
-  float speed;  // mm per second
+  Speed speed;
   SettingSource speed_source;
   SettingsFileState file;
 };

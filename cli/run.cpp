@@ -11,6 +11,7 @@
 #include "cli/printable.h"
 #include "cli/reading.h"
 #include "cli/recorder.h"
+#include "cli/settings.h"
 #include "cli/texts.h"
 #include "console/runtime_error.h"
 
@@ -281,8 +282,8 @@ bool write_calibration(const Request& request, const Settings& settings, const S
     }
     return run.flush();
   }
-  CalibrationContext context{settings.speed.value_or(calculator::tape_speeds.front().mm_per_second),
-                             request.settings.speed, std::nullopt, run.own_recorder_line(true)};
+  CalibrationContext context{settings.speed.value_or(default_speed()), request.settings.speed,
+                             std::nullopt, run.own_recorder_line(true)};
   if (request.search.save) {
     try {
       if (!place.file) throw SettingsError(place.unplaced);

@@ -15,10 +15,10 @@
 // blocks and writes them before every read that would wait and every error line), the tests
 // strings.
 //
-// One's own recorder: every mode computes with the deck that the settings file (settings.h)
-// describes, with the request's --ratio and --speed over it. The place of the file comes from the
-// environment the caller hands over; without a place (neither XDG_CONFIG_HOME nor HOME) no file
-// is read, and --save fails.
+// One's own recorder: every mode computes with the deck that the settings file (settings.h,
+// recorder.h) describes, with the request's --ratio and --speed over it. The file's folder is the
+// one the caller hands over (platform::user_settings_folder); without a folder (on POSIX neither
+// XDG_CONFIG_HOME nor HOME) no file is read, and --save fails.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +29,7 @@
 #include "cli/output_format.h"
 #include "cli/printable.h"
 #include "cli/search.h"
-#include "cli/settings.h"
+#include "cli/recorder_values.h"
 #include "cli/table.h"
 #include "platform/files.h"
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "cli/chart.h"
+#include "cli/number_text.h"
 #include "cli/printable.h"
 #include "cli/ratio_stretch.h"
-#include "cli/settings.h"
+#include "cli/recorder_values.h"
 #include "cli/table.h"
 #include "cli/texts.h"
 #include "console/runtime_error.h"
@@ -182,15 +183,15 @@ namespace {
 
 Deck calibrated_deck(const calculator::Calibration& calibration,
                      const CalibrationContext& context) {
-  return Deck{calibration.ratio, calculator::length_per_minute_at(context.speed)};
+  return Deck{calibration.ratio, context.speed.length_per_minute};
 }
 
 // "Kalibrierung auf L-750, Bandgeschwindigkeit pal (18.73 mm/s)".
 std::string calibration_title(const calculator::CassetteRow& cassette,
                               const CalibrationContext& context) {
   std::string speed_words = speed_text(context.speed);
-  if (calculator::tape_speed_named(speed_words) != nullptr) {
-    speed_words += " (" + number_text(context.speed) + " mm/s)";
+  if (!context.speed.name.empty()) {
+    speed_words += " (" + number_text(context.speed.mm_per_second) + " mm/s)";
   } else {
     speed_words += " mm/s";
   }

@@ -23,6 +23,7 @@
 #include "calculator/tape_model.h"
 #include "calculator/tape_search.h"
 #include "cli/answer_format.h"
+#include "cli/recorder_values.h"
 
 namespace cli {
 
@@ -102,8 +103,8 @@ float ratio_to_use(const calculator::Calibration& calibration);
 
 // What a calibration is shown with beside its figures.
 struct CalibrationContext {
-  float speed;                              // the tape speed in mm/s it was made for
-  std::optional<float> speed_option;        // --speed, when given: named in the hint for its use
+  Speed speed;                              // the tape speed it was made for
+  std::optional<Speed> speed_option;        // --speed, when given: named in the hint for its use
   std::optional<std::string> saved_to;      // the settings file it was saved in, if it was
   std::optional<std::string> own_recorder;  // a chart's line about a speed not built in
 };

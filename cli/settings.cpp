@@ -10,13 +10,12 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/number_text.h"
 #include "cli/printable.h"
-#include "cli/reading.h"
 #include "cli/texts.h"
 #include "console/line_editor.h"
-#include "console/number_output.h"
-#include "console/runtime_error.h"
 #include "platform/files.h"
+#include "platform/system_errors.h"
 
 namespace cli {
 
@@ -26,45 +25,11 @@ namespace {
 
 // --- Messages ------------------------------------------------------------------------------
 
-// The German words for the system's reasons that a settings file meets.
-struct Reason {
-  int error;          // the errno value
-  const char* words;  // what the message says
-};
-constexpr Reason reasons[] = {
-    {EACCES, "keine Berechtigung"},
-    {EPERM, "keine Berechtigung"},
-    {ENOENT, "nicht vorhanden"},
-    {ENOTDIR, "ein Teil des Pfads ist kein Verzeichnis"},
-    {EISDIR, "ist ein Verzeichnis"},
-    {EEXIST, "ist schon vorhanden"},
-    {ENOSPC, "kein Platz mehr auf dem Datenträger"},
-    {EFBIG, "Datei zu groß"},
-    {EROFS, "Dateisystem nur zum Lesen"},
-    {EIO, "Ein-/Ausgabefehler"},
-    {ENAMETOOLONG, "Name zu lang"},
-    {ELOOP, "zu viele symbolische Verknüpfungen"},
-#if defined(EDQUOT)
-    {EDQUOT, "Speicherkontingent erschöpft"},
-#endif
-};
-
-std::string reason_of(int error) {
-  for (const Reason& reason : reasons) {
-    if (reason.error == error) return reason.words;
-  }
-  return "Systemfehler " + std::to_string(error);
-}
-
 [[noreturn]] void fail(std::string message) { throw SettingsError(message); }
 
 [[noreturn]] void fail_line(std::string_view file_name, std::size_t line, std::string_view what) {
   fail(std::string(file_name) + ", Zeile " + std::to_string(line) + ": " + std::string(what));
 }
-
-// A piece of the file for a message, quoted as an argument is (cli/printable): a control
-// character or a byte that is no part of UTF-8 as \xNN, at most 40 characters.
-std::string quoted(std::string_view text) { return quoted_input(text); }
 
 // --- Lines ---------------------------------------------------------------------------------
 
@@ -151,74 +116,41 @@ Parsed parse(std::string_view text, std::string_view file_name) {
         equals == std::string_view::npos ? std::string_view{} : trimmed(line.substr(equals + 1));
     if (equals == std::string_view::npos || key_text.empty() || value.empty()) {
       fail_line(file_name, number,
-                quoted(line) + " ist keine Einstellung der Form „Schlüssel = Wert“");
+                quoted_input(line) + " ist keine Einstellung der Form „Schlüssel = Wert“");
     }
     const KeyName* known = nullptr;
     for (const KeyName& key_name : key_names) {
       if (key_name.name == key_text) known = &key_name;
     }
     if (known == nullptr) {
-      fail_line(file_name, number,
-                "unbekannte Einstellung " + quoted(key_text) + " (bekannt sind ratio und speed)");
+      fail_line(
+          file_name, number,
+          "unbekannte Einstellung " + quoted_input(key_text) + " (bekannt sind ratio und speed)");
     }
     std::optional<Entry>& entry = parsed.entries[static_cast<std::size_t>(known->key)];
     if (entry) {
       fail_line(file_name, number,
-                quoted(key_text) + " steht schon in Zeile " + std::to_string(entry->line));
+                quoted_input(key_text) + " steht schon in Zeile " + std::to_string(entry->line));
     }
     entry = Entry{known->key, value, number};
     if (known->key == Key::ratio) {
       parsed.settings.ratio = parse_ratio(value);
       if (!parsed.settings.ratio) {
         fail_line(file_name, number,
-                  quoted(value) + " ist kein Übersetzungsverhältnis (eine Zahl von " +
+                  quoted_input(value) + " ist kein Übersetzungsverhältnis (eine Zahl von " +
                       range_text(calculator::ratio_range) + " wie 1.1)");
       }
     } else {
       parsed.settings.speed = parse_speed(value);
       if (!parsed.settings.speed) {
         fail_line(file_name, number,
-                  quoted(value) + " ist keine Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder " +
+                  quoted_input(value) +
+                      " ist keine Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder " +
                       range_text(calculator::speed_range) + " mm/s)");
       }
     }
   }
   return parsed;
-}
-
-// --- Numbers -------------------------------------------------------------------------------
-
-// The one number that `text` holds, read as a reading is (a decimal comma taken as the point),
-// or std::nullopt, also for a number beyond binary32 or a suffix that does not fit.
-std::optional<float> one_number(std::string_view text) {
-  try {
-    return parse_reading(text);
-  } catch (const console::RuntimeError&) {
-    return std::nullopt;
-  }
-}
-
-// The digits of `form` as a decimal: plain while the point lies at most 4 places before the
-// first digit or 10 behind it, else with an exponent.
-std::string decimal_text(const console::DecimalForm& form) {
-  std::string digits;
-  for (std::size_t i = 0; i < form.count; ++i) digits += static_cast<char>('0' + form.digits[i]);
-  const int point = form.before_point();
-  const auto count = static_cast<int>(form.count);
-  std::string text = form.negative ? "-" : "";
-  if (point > 10 || point < -4) {
-    text += digits.substr(0, 1);
-    if (count > 1) text += "." + digits.substr(1);
-    const int exponent = point - 1;
-    return text + (exponent < 0 ? "E-" : "E+") +
-           std::to_string(exponent < 0 ? -exponent : exponent);
-  }
-  if (point <= 0) return text + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-  if (point >= count) {
-    return text + digits + std::string(static_cast<std::size_t>(point - count), '0');
-  }
-  const auto split = static_cast<std::size_t>(point);
-  return text + digits.substr(0, split) + "." + digits.substr(split);
 }
 
 // --- Files ---------------------------------------------------------------------------------
@@ -231,7 +163,8 @@ std::optional<std::string> file_text(const fs::path& file) {
   try {
     return platform::read_file(file, largest_file);
   } catch (const platform::FileError& error) {
-    fail(message_path(file) + ": kann nicht gelesen werden (" + reason_of(error.error) + ")");
+    fail(message_path(file) + ": kann nicht gelesen werden (" +
+         platform::german_error_text(error.error) + ")");
   }
 }
 
@@ -244,7 +177,8 @@ fs::path link_target(fs::path file) {
     if (error) return file;  // then writing the file reports what is wrong
     file = target.is_absolute() ? target : file.parent_path() / target;
   }
-  fail(message_path(file) + ": kann nicht geschrieben werden (" + reason_of(ELOOP) + ")");
+  fail(message_path(file) + ": kann nicht geschrieben werden (" +
+       platform::german_error_text(ELOOP) + ")");
 }
 
 constexpr std::string_view new_file_heading =
@@ -260,17 +194,6 @@ std::string shown_path(const fs::path& path) {
 }
 
 std::string message_path(const fs::path& path) { return printable(shown_path(path)); }
-
-Settings overlay(const Settings& base, const Settings& over) {
-  return Settings{over.ratio ? over.ratio : base.ratio, over.speed ? over.speed : base.speed};
-}
-
-calculator::Deck deck_of(const Settings& settings) {
-  calculator::Deck deck{};
-  if (settings.ratio) deck.ratio = *settings.ratio;
-  if (settings.speed) deck.length_per_minute = calculator::length_per_minute_at(*settings.speed);
-  return deck;
-}
 
 fs::path settings_file_in(const platform::SettingsFolder& place) {
   if (!place.folder) fail(place.unplaced + ": die Einstellungsdatei hat keinen Ort");
@@ -328,57 +251,15 @@ void save_settings(const fs::path& file, const Settings& changes) {
       platform::create_folders(directory);
     } catch (const platform::FileError& error) {
       fail(message_path(directory) + ": Verzeichnis kann nicht angelegt werden (" +
-           reason_of(error.error) + ")");
+           platform::german_error_text(error.error) + ")");
     }
   }
   try {
     platform::replace_file(target, text);
   } catch (const platform::FileError& error) {
-    fail(message_path(target) + ": kann nicht geschrieben werden (" + reason_of(error.error) +
-         "); die Datei ist unverändert");
+    fail(message_path(target) + ": kann nicht geschrieben werden (" +
+         platform::german_error_text(error.error) + "); die Datei ist unverändert");
   }
-}
-
-std::optional<float> parse_ratio(std::string_view text) {
-  const std::optional<float> ratio = one_number(text);
-  if (!ratio || !calculator::ratio_range.holds(*ratio)) return std::nullopt;
-  return ratio;
-}
-
-std::optional<float> parse_speed(std::string_view text) {
-  std::string name(trimmed(text));
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (const calculator::TapeSpeed* speed = calculator::tape_speed_named(name)) {
-    return speed->mm_per_second;
-  }
-  const std::optional<float> speed = one_number(text);
-  if (!speed || !calculator::speed_range.holds(*speed)) return std::nullopt;
-  return speed;
-}
-
-std::string range_text(const calculator::FigureRange& range) {
-  return number_text(range.lowest) + " bis " + number_text(range.highest);
-}
-
-std::string number_text(float value) {
-  const console::DecimalForm exact = console::to_decimal(value);
-  for (int digits = 1; digits <= 9; ++digits) {
-    const std::string text = decimal_text(console::round_digits(exact, digits));
-    const std::optional<float> back = one_number(text);
-    if (back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value)) {
-      return text;
-    }
-  }
-  return decimal_text(exact);  // 16 digits always read back
-}
-
-std::string speed_text(float mm_per_second) {
-  for (const calculator::TapeSpeed& speed : calculator::tape_speeds) {
-    if (speed.mm_per_second == mm_per_second) return std::string(speed.name);
-  }
-  return number_text(mm_per_second);
 }
 
 }  // namespace cli

@@ -1,4 +1,5 @@
-// The settings file of the command-line modes: one's own recorder, kept between runs.
+// The settings file of the command-line modes: one's own recorder (cli/recorder), kept between
+// runs; its place, its syntax, reading it and saving it.
 //
 // Where: spulenlauf/spulenlauf.conf in the user's settings folder, which the system gives
 // (platform::user_settings_folder): on POSIX $XDG_CONFIG_HOME, or $HOME/.config when
@@ -36,7 +37,7 @@
 #include <string>
 #include <string_view>
 
-#include "calculator/tape_model.h"
+#include "cli/recorder_values.h"
 #include "platform/files.h"
 
 namespace cli {
@@ -45,25 +46,9 @@ struct SettingsError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What the file (or the options) set; nothing set means the model's own figure.
-struct Settings {
-  std::optional<float> ratio;  // turns per counter unit, within calculator::ratio_range
-  std::optional<float> speed;  // tape speed in mm per second, within calculator::speed_range
-
-  bool operator==(const Settings&) const = default;
-};
-
-// The settings of `over` where it sets them, else those of `base`: options over the file.
-Settings overlay(const Settings& base, const Settings& over);
-
-// The deck the settings describe: Deck{} where nothing is set; the speed through
-// calculator::length_per_minute_at, so "pal" gives the model's own length per minute.
-calculator::Deck deck_of(const Settings& settings);
-
 // The settings file in the user's settings folder (platform::user_settings_folder):
-// "/home/a/.config"
-// -> /home/a/.config/spulenlauf/spulenlauf.conf. Throws SettingsError, with the reason, when the
-// system gives no folder.
+// "/home/a/.config" -> /home/a/.config/spulenlauf/spulenlauf.conf. Throws SettingsError, with the
+// reason, when the system gives no folder.
 std::filesystem::path settings_file_in(const platform::SettingsFolder& place);
 
 // A file name as the output shows it (the file a calibration was saved in), in UTF-8.
@@ -90,25 +75,5 @@ void save_settings(const std::filesystem::path& file, const Settings& changes);
 // the lines of the keys set are replaced, missing keys appended. `old_text` must parse.
 std::string updated_settings_text(std::string_view old_text, const Settings& changes,
                                   std::string_view file_name);
-
-// --- Values, shared with the command-line options -------------------------------------------
-
-// A ratio: one number within calculator::ratio_range ("1.1", "1,1035", "&H2"); std::nullopt
-// otherwise ("0.01", "1E-45", "0").
-std::optional<float> parse_ratio(std::string_view text);
-
-// A tape speed in mm/s: a name of calculator::tape_speeds in any case ("pal", "Beta2") or a
-// number within calculator::speed_range ("18.73", "13,33"); std::nullopt otherwise ("1e-30").
-std::optional<float> parse_speed(std::string_view text);
-
-// A range as the messages name it: "0.1 bis 10".
-std::string range_text(const calculator::FigureRange& range);
-
-// The shortest decimal that reads back as exactly `value` (finite): 1.1f -> "1.1",
-// 1123.7999f -> "1123.7999", 2400 -> "2400", 0.0001f -> "0.0001", 1e-30f -> "1E-30".
-std::string number_text(float value);
-
-// A speed as the file writes it: its name when it is one of the table's, else number_text.
-std::string speed_text(float mm_per_second);
 
 }  // namespace cli

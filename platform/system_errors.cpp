@@ -7,7 +7,8 @@ namespace platform {
 
 namespace {
 
-// The names of the errors a write to standard output meets, in German.
+// The names of the errors that a write to standard output and the settings file's operations
+// meet, in German.
 struct ErrorName {
   int error;
   std::string_view text;
@@ -28,6 +29,12 @@ constexpr ErrorName error_names[] = {
     {EROFS, "Das Dateisystem ist nur lesbar"},
     {ENXIO, "Das Ger\u00e4t ist nicht vorhanden"},
     {EINVAL, "Ung\u00fcltiges Argument"},
+    {ENOENT, "Die Datei oder das Verzeichnis ist nicht vorhanden"},
+    {ENOTDIR, "Ein Teil des Pfads ist kein Verzeichnis"},
+    {EISDIR, "Es ist ein Verzeichnis"},
+    {EEXIST, "Die Datei ist schon vorhanden"},
+    {ENAMETOOLONG, "Der Name ist zu lang"},
+    {ELOOP, "Zu viele Ebenen symbolischer Verkn\u00fcpfungen"},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The operating system's refusals of a write, as the program reports them: the German names of the
-// error numbers (platform/system_errors.cpp), and each system's way for a filter to end when the
-// reader of its output has gone (platform/terminal/system, platform/windows/system).
+// The operating system's refusals of a write or of a file operation, as the program reports them:
+// the German names of the error numbers (platform/system_errors.cpp), and each system's way for a
+// filter to end when the reader of its output has gone (platform/terminal/system,
+// platform/windows/system).
 #pragma once
 
 #include <string>

@@ -499,9 +499,14 @@ TEST(CommandLineSearches, paths_in_error_lines_are_printable) {
             "spulenlauf: " + shown +
                 "/spulenlauf/spulenlauf.conf, Zeile 1: „schnell“ ist keine "
                 "Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder 5 bis 100 mm/s)\n");
-  test_support::write_file(home.path() / "c\x07" "d", "kein Verzeichnis\n");
+  test_support::write_file(home.path() /
+                               "c\x07"
+                               "d",
+                           "kein Verzeichnis\n");
   const ProcessResult saved = run_with({"--calibrate", "600=69.4", "-c", "750", "--save"},
-                                       {{"XDG_CONFIG_HOME", (home.path() / "c\x07" "d").string()}});
+                                       {{"XDG_CONFIG_HOME", (home.path() / "c\x07"
+                                                                           "d")
+                                                                .string()}});
   EXPECT_EQ(saved.exit_code, 1);
   EXPECT_EQ(saved.errors.rfind("spulenlauf: " + home.path().string() + "/c\\x07d/spulenlauf", 0),
             0u)

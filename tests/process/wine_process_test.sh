@@ -85,15 +85,19 @@ with_settings_folder() {  # FOLDER ARGUMENT...: the program's standard output an
 folder=$work/Einstellungen-Ŝ١
 mkdir -p "$folder/spulenlauf"
 printf 'ratio = 1.2\n' > "$folder/spulenlauf/spulenlauf.conf"
-expected=$(XDG_CONFIG_HOME=$folder "$native" -c 750 100 2>&1)
-actual=$(with_settings_folder "$folder" -c 750 100 2>&1)
+# The figures are the native build's with the same file; the line above them that names the
+# file names it with the folder's own characters (the path itself is Windows' Z:\...).
+expected=$(XDG_CONFIG_HOME=$folder "$native" -c 750 100 2>&1 | grep -v '^eigenes Ger')
+output=$(with_settings_folder "$folder" -c 750 100 2>&1)
+actual=$(echo "$output" | grep -v '^eigenes Ger')
 default=$("$native" -c 750 100)
-if [ "$actual" = "$expected" ] && [ "$actual" != "$default" ]; then
-  echo "the settings file in $folder is read: $(echo "$actual" | tail -n 1)"
+if [ "$actual" = "$expected" ] && [ "$actual" != "$default" ] &&
+   [[ "$output" == *"Einstellungen-Ŝ١\spulenlauf\spulenlauf.conf"* ]]; then
+  echo "the settings file in $folder is read: $(echo "$output" | head -n 1)"
 else
   fail "the settings file in $folder is not read; the program wrote:"
-  indented "$actual"
-  echo "  expected:"
+  indented "$output"
+  echo "  expected the figures:"
   indented "$expected"
 fi
 printf 'ratio = x\n' > "$folder/spulenlauf/spulenlauf.conf"

@@ -1,5 +1,5 @@
-// Checks of the settings file's tests: a float's bits as text, so that a mismatch shows them, and
-// the message of a SettingsError.
+// Checks of the settings file's tests: a float's bits as text, so that a mismatch shows them (and
+// a speed's figure for them), and the message of a SettingsError.
 //
 //   EXPECT_EQ(test_support::bits_text(read.ratio), test_support::bits_text(1.2f));
 //   EXPECT_EQ(test_support::settings_error([&] { cli::read_settings(file); }), "…");
@@ -21,6 +21,12 @@ inline std::string bits_text(const std::optional<float>& value) {
   std::ostringstream text;
   text << std::hex << std::bit_cast<std::uint32_t>(*value) << " (" << *value << ")";
   return text.str();
+}
+
+// The figure of a speed that may be unset, for bits_text.
+inline std::optional<float> speed_figure(const std::optional<cli::Speed>& speed) {
+  if (!speed) return std::nullopt;
+  return speed->mm_per_second;
 }
 
 // The message of the SettingsError that `body` throws, or "" when it throws none.

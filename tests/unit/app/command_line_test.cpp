@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/recorder_values.h"
 #include "cli/run.h"
 
 namespace {
@@ -370,7 +371,7 @@ TEST(CommandLine, searches_speeds_and_ratio) {
        search(Mode::calibrate, [](cli::Request& r) {
          r.search.points = {{600.0f, 69.0f}, {1100.0f, 154.0f}};
          r.search.save = true;
-         r.settings.speed = 20.0f;
+         r.settings.speed = cli::speed_at(20.0f);
          r.cassettes = {l750};
        })},
       // The speed and the ratio in every mode.
@@ -378,7 +379,7 @@ TEST(CommandLine, searches_speeds_and_ratio) {
          r.settings = {1.2f, cli::parse_speed("beta3")};
        })},
       {{"--table", "--speed=19.05"},
-       table([](cli::Request& r) { r.settings.speed = 19.05f; })},
+       table([](cli::Request& r) { r.settings.speed = cli::speed_at(19.05f); })},
       {{"--ratio", "1.2", "--at", "90", "-c", "750"}, search(Mode::at, [](cli::Request& r) {
          r.settings.ratio = 1.2f;
          r.search.minutes = 90.0f;
@@ -387,7 +388,7 @@ TEST(CommandLine, searches_speeds_and_ratio) {
       // The recorder in effect: no cassette needed, the options shown over the file.
       {{"--settings"}, search(Mode::settings, nullptr)},
       {{"--settings", "--speed", "beta2"},
-       search(Mode::settings, [](cli::Request& r) { r.settings.speed = 20.0f; })},
+       search(Mode::settings, [](cli::Request& r) { r.settings.speed = cli::speed_at(20.0f); })},
       {{"--settings", "100"}, usage(UsageFault::unexpected_argument, "100")},
       {{"--settings", "--table"}, usage(UsageFault::options_conflict, "--table", "--settings")},
       // What does not go together.

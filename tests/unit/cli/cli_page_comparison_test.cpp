@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "calculator/main_loop.h"
+#include "cli/recorder_values.h"
 #include "cli/run.h"
-#include "cli/settings.h"
 #include "console/program.h"
 #include "tests/support/screen.h"
 #include "tests/support/streams.h"

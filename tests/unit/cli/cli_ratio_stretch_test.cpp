@@ -13,7 +13,8 @@
 
 #include "calculator/tape_model.h"
 #include "calculator/tape_search.h"
-#include "cli/settings.h"
+#include "cli/number_text.h"
+#include "cli/recorder_values.h"
 
 namespace {
 

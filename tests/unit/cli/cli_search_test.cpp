@@ -15,9 +15,10 @@
 #include "app/command_line.h"
 #include "calculator/tape_model.h"
 #include "calculator/tape_search.h"
+#include "cli/number_text.h"
 #include "cli/output_format.h"
 #include "cli/reading.h"
-#include "cli/settings.h"
+#include "cli/recorder_values.h"
 #include "tests/support/streams.h"
 
 namespace {

@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "calculator/tape_model.h"
+#include "cli/number_text.h"
 #include "cli/reading.h"
 #include "tests/support/settings_checks.h"
 
@@ -21,6 +23,7 @@ namespace {
 using cli::Settings;
 using test_support::bits_text;
 using test_support::settings_error;
+using test_support::speed_figure;
 
 std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
@@ -52,7 +55,7 @@ TEST(SettingsParse, lines_values_and_comments) {
     SCOPED_TRACE(c.text);
     const Settings settings = cli::parse_settings(c.text, "f.conf");
     EXPECT_EQ(bits_text(settings.ratio), bits_text(c.ratio));
-    EXPECT_EQ(bits_text(settings.speed), bits_text(c.speed));
+    EXPECT_EQ(bits_text(speed_figure(settings.speed)), bits_text(c.speed));
   }
 }
 
@@ -108,6 +111,35 @@ TEST(SettingsParse, malformed_lines_name_file_and_line) {
   }
 }
 
+// A value with bytes that are not printable UTF-8 is named in the error line as the command line
+// names the same value given to its option: each such byte as \xNN, so that the line stays
+// valid UTF-8 and shows what the file holds.
+TEST(SettingsParse, values_in_messages_are_quoted_as_on_the_command_line) {
+  struct Case {
+    std::string value;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"a\xED\xA0\x80"
+       "b",
+       "„a\\xED\\xA0\\x80b“"},    // a surrogate, which UTF-8 does not allow
+      {"v\x1Bhs", "„v\\x1Bhs“"},  // a control character
+      {"gr\xFC\xDF"
+       "e",
+       "„gr\\xFC\\xDFe“"},             // Latin-1 bytes
+      {"\xC2\x85x", "„\\xC2\\x85x“"},  // a C1 control character, in UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quoted);
+    EXPECT_EQ(settings_error([&] { cli::parse_settings("speed = " + c.value + "\n", "f.conf"); }),
+              "f.conf, Zeile 1: " + c.quoted +
+                  " ist keine Bandgeschwindigkeit (pal, beta1, beta2, beta3 oder 5 bis 100 mm/s)");
+    const char* arguments[] = {"spulenlauf", "--speed", c.value.c_str(), "100"};
+    const std::string usage = app::usage_error_text(app::parse_command_line(4, arguments));
+    EXPECT_NE(usage.find(c.quoted), std::string::npos) << usage;
+  }
+}
+
 // --- Values --------------------------------------------------------------------------------
 
 TEST(SettingsValues, shortest_numbers_that_read_back) {
@@ -135,9 +167,6 @@ TEST(SettingsValues, shortest_numbers_that_read_back) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(cli::number_text(c.value), c.text);
   }
-  EXPECT_EQ(cli::speed_text(20.0f), "beta2");
-  EXPECT_EQ(cli::speed_text(std::strtof("18.73", nullptr)), "pal");
-  EXPECT_EQ(cli::speed_text(25.0f), "25");
 
   // Every positive binary32 reads back from its text, whatever its size.
   std::mt19937 random(7);
@@ -158,15 +187,15 @@ TEST(SettingsValues, decks_and_overlay) {
   // "pal" gives the model's own length per minute, not that of 1123.8.
   const calculator::Deck pal = cli::deck_of(Settings{std::nullopt, cli::parse_speed("pal")});
   EXPECT_EQ(bits(pal.length_per_minute), bits(calculator::length_per_minute));
-  const calculator::Deck own = cli::deck_of(Settings{1.2f, 20.0f});
+  const calculator::Deck own = cli::deck_of(Settings{1.2f, cli::speed_at(20.0f)});
   EXPECT_EQ(bits(own.ratio), bits(1.2f));
   EXPECT_EQ(bits(own.length_per_minute), bits(1200.0f));
 
-  const Settings file{1.2f, 20.0f};
-  const Settings options{std::nullopt, 40.0f};
+  const Settings file{1.2f, cli::speed_at(20.0f)};
+  const Settings options{std::nullopt, cli::speed_at(40.0f)};
   const Settings both = cli::overlay(file, options);
   EXPECT_EQ(bits_text(both.ratio), bits_text(1.2f));
-  EXPECT_EQ(bits_text(both.speed), bits_text(40.0f));
+  EXPECT_EQ(bits_text(speed_figure(both.speed)), bits_text(40.0f));
   EXPECT_EQ(bits_text(cli::overlay(none, file).ratio), bits_text(1.2f));
 }
 

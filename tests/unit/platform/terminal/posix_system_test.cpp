@@ -236,7 +236,7 @@ TEST(PosixSystemErrors, german_names_and_the_number_of_the_others) {
   EXPECT_EQ(platform::german_error_text(EDQUOT), "Das Speicherkontingent ist ersch\u00f6pft");
   EXPECT_EQ(platform::german_error_text(EBADF),
             "Die Standardausgabe ist nicht zum Schreiben ge\u00f6ffnet");
-  EXPECT_EQ(platform::german_error_text(ELOOP), "Systemfehler Nr. " + std::to_string(ELOOP));
+  EXPECT_EQ(platform::german_error_text(ECHILD), "Systemfehler Nr. " + std::to_string(ECHILD));
 }
 
 // --- Standard input from a regular file --------------------------------------------------------

@@ -96,11 +96,11 @@ TEST(SettingsFolder, from_the_environment) {
 
 TEST_F(SettingsFiles, round_trip_creates_the_directory) {
   const fs::path file = directory / "config" / "spulenlauf" / "spulenlauf.conf";
-  const Settings saved{1.10350001f, std::strtof("13.33", nullptr)};
+  const Settings saved{1.10350001f, cli::speed_at(std::strtof("13.33", nullptr))};
   cli::save_settings(file, saved);
   const Settings read = cli::read_settings(file);
   EXPECT_EQ(bits_text(read.ratio), bits_text(saved.ratio));
-  EXPECT_EQ(bits_text(read.speed), bits_text(saved.speed));
+  EXPECT_EQ(read.speed, saved.speed);
   EXPECT_EQ(contents(file),
             "# spulenlauf: Einstellungen der Kommandozeile\n"
             "# ratio: Umdrehungen je Zählwerkseinheit (1.1 ohne Eintrag)\n"
@@ -121,11 +121,11 @@ TEST_F(SettingsFiles, saving_keeps_the_other_lines) {
        {1.2f, std::nullopt},
        "# mein Rekorder\nspeed = beta3\nratio = 1.2\n"},
       {"# mein Rekorder\nratio=1.0\n\nspeed = beta3",
-       {1.25f, 40.0f},
+       {1.25f, cli::speed_at(40.0f)},
        "# mein Rekorder\nratio = 1.25\n\nspeed = beta1\n"},
       // Every line keeps its own line end, and a new one ends as the last one does.
       {"ratio = 1.1\r\n# Ende\r\n",
-       {std::nullopt, 25.0f},
+       {std::nullopt, cli::speed_at(25.0f)},
        "ratio = 1.1\r\n# Ende\r\nspeed = 25\r\n"},
       {"# x\r\r\nratio = 1.1\n# y\r", {1.2f, std::nullopt}, "# x\r\r\nratio = 1.2\n# y\r\n"},
       {"ratio = 1.1\n", {}, "ratio = 1.1\n"},
@@ -164,7 +164,7 @@ TEST_F(SettingsFiles, unreadable_file_is_an_error) {
   const fs::path file = directory / "spulenlauf.conf";
   fs::create_directory(file);
   EXPECT_EQ(settings_error([&] { cli::read_settings(file); }),
-            file.string() + ": kann nicht gelesen werden (ist ein Verzeichnis)");
+            file.string() + ": kann nicht gelesen werden (Es ist ein Verzeichnis)");
 }
 
 // Beyond 1 MiB a "settings file" is surely something else, however far beyond.
@@ -179,7 +179,7 @@ TEST_F(SettingsFiles, file_beyond_a_mebibyte_is_an_error) {
       EXPECT_EQ(cli::read_settings(file), Settings{});
     } else {
       EXPECT_EQ(settings_error([&] { cli::read_settings(file); }),
-                file.string() + ": kann nicht gelesen werden (Datei zu groß)");
+                file.string() + ": kann nicht gelesen werden (Die Datei ist zu groß)");
     }
   }
 }
@@ -193,7 +193,7 @@ TEST_F(SettingsFiles, file_without_read_permission_is_an_error) {
     GTEST_SKIP() << "this user (root) reads files without read permission";
   }
   EXPECT_EQ(settings_error([&] { cli::read_settings(file); }),
-            file.string() + ": kann nicht gelesen werden (keine Berechtigung)");
+            file.string() + ": kann nicht gelesen werden (Keine Berechtigung)");
 }
 
 // Failed writes: each leaves the old file (or what stands in its place) exactly as it was and no
@@ -217,7 +217,7 @@ TEST_F(SettingsFiles, failed_write_leaves_the_old_file) {
               cli::save_settings(blocker / "spulenlauf" / "spulenlauf.conf", Settings{1.3f, {}});
             }),
             (blocker / "spulenlauf").string() +
-                ": Verzeichnis kann nicht angelegt werden (ein Teil des Pfads ist kein "
+                ": Verzeichnis kann nicht angelegt werden (Ein Teil des Pfads ist kein "
                 "Verzeichnis)");
   EXPECT_EQ(contents(blocker), "kein Verzeichnis\n");
 
@@ -228,7 +228,7 @@ TEST_F(SettingsFiles, failed_write_leaves_the_old_file) {
               cli::save_settings(occupied / "spulenlauf.conf", Settings{1.3f, {}});
             }),
             (occupied / "spulenlauf.conf").string() +
-                ": kann nicht gelesen werden (ist ein Verzeichnis)");
+                ": kann nicht gelesen werden (Es ist ein Verzeichnis)");
   EXPECT_TRUE(fs::is_directory(occupied / "spulenlauf.conf"));
   EXPECT_EQ(names_in(occupied), std::vector<std::string>{"spulenlauf.conf"});
 }
@@ -251,7 +251,7 @@ TEST_F(SettingsFiles, write_failing_half_way_leaves_the_old_file) {
     const rlimit limit{8, 8};
     setrlimit(RLIMIT_FSIZE, &limit);
     const std::string message = settings_error([&] {
-      cli::save_settings(file, Settings{1.3f, 20.0f});
+      cli::save_settings(file, Settings{1.3f, cli::speed_at(20.0f)});
     });
     [[maybe_unused]] const ssize_t wrote = write(channel[1], message.data(), message.size());
     struct sigaction after = {};
@@ -270,7 +270,7 @@ TEST_F(SettingsFiles, write_failing_half_way_leaves_the_old_file) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "SIGXFSZ's action was not set back";
   EXPECT_EQ(message, file.string() +
-                         ": kann nicht geschrieben werden (Datei zu groß); die Datei ist "
+                         ": kann nicht geschrieben werden (Die Datei ist zu groß); die Datei ist "
                          "unverändert");
   EXPECT_EQ(contents(file), old_text);
   EXPECT_EQ(names_in(directory), std::vector<std::string>{"spulenlauf.conf"});
