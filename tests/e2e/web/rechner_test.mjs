@@ -235,6 +235,8 @@ test('an error at its address: the native line beside its field, the field marke
     assert.deepEqual(state.others, [], `${address}: no other field marked`);
     const shown = await readResult(tab);
     assert.deepEqual(shown.errors, lines, address);
+    assert.equal(await tab.$eval('#ergebnis [role=status]', (status) => status.textContent),
+      lines.join(' '), `${address}: announced`);
     if (expected.status === 1) assertSameTable(shown, args, address); // what could be answered
     else assert.deepEqual(shown.rows, [], address);
   }
@@ -384,7 +386,8 @@ for (const [name, options, touch] of [
       const where = `${typed.question} at ${await tab.evaluate(() => location.search)}`;
       assert.deepEqual(shown.errors, [], where);
       assertSameTable(shown, typed.args, where);
-      const width = await tab.evaluate(() => document.documentElement.scrollWidth);
+      const width = await tab.evaluate(() => Math.max(document.documentElement.scrollWidth,
+        document.getElementById('ergebnis-tabelle').scrollWidth));
       assert.ok(width <= (narrow ? 320 : 1280), `${typed.question}: ${width} px wide`);
       // The address now asks the same question: opened afresh it shows the same table.
       const address = await tab.evaluate(() => location.search);
