@@ -458,7 +458,7 @@
         : args.slice(index + 1, index + 1 + option.values);
       if (joined === null) index += values.length;
       if (option.long === cassetteOption) {
-        const label = module.UTF8ToString(module._rechner_cassette(utf8Once(values[0] || '')));
+        const label = cassetteLabel(values[0] || '');
         for (const [name, box] of cassetteBoxes) if (name === label) box.checked = true;
         continue;
       }
@@ -481,10 +481,12 @@
     if (readingField) inputs.get(readingField.id).value = readings.join(' ');
   }
 
-  function utf8Once(text) {
-    const pointer = utf8(text);
-    setTimeout(() => module._free(pointer));
-    return pointer;
+  // The label of the cassette that a value of --cassette names ("750" -> "L-750"), or "".
+  function cassetteLabel(name) {
+    const pointer = utf8(name);
+    const label = module.UTF8ToString(module._rechner_cassette(pointer));
+    module._free(pointer);
+    return label;
   }
 
   // --- The answer ----------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "cli/number_text.h"
 #include "cli/reading.h"
 #include "cli/recorder_values.h"
+#include "cli/settings.h"
 #include "cli/table.h"
 #include "tests/fuzz/fuzz_checks.h"
 
@@ -52,8 +53,9 @@ void check_value_parsers(std::string_view text) {
   }
   if (const std::optional<cli::Speed> speed = cli::parse_speed(text)) {
     const std::optional<cli::Speed> back = cli::parse_speed(cli::speed_text(*speed));
-    if (!calculator::speed_range.holds(speed->mm_per_second) || !back ||
-        bits(back->mm_per_second) != bits(speed->mm_per_second) || !(*back == *speed)) {
+    if (!calculator::speed_range.holds(speed->mm_per_second) || !back || !(*back == *speed) ||
+        bits(speed->length_per_minute) !=
+            bits(calculator::length_per_minute_at(speed->mm_per_second))) {
       fuzz::fail(harness, "a speed outside the range or not read back", text);
     }
   }
