@@ -5,7 +5,7 @@
 // Beside it:
 //
 //   spulenlauf --help        the usage text on standard output, status 0   (also -h)
-//   spulenlauf --version     "spulenlauf 1.0.0" on standard output, status 0   (also -V)
+//   spulenlauf --version     "spulenlauf <the project's version>" on standard output, status 0 (-V)
 //   spulenlauf --bogus       one line on standard error naming "--bogus", status 2
 //   spulenlauf 100 1,5       the figures of readings on standard output (a cli::Request)
 //   spulenlauf -             the same for the lines of standard input
@@ -45,6 +45,7 @@ namespace app {
 // The statuses are those of the figures' runs, so that each number means one thing.
 inline constexpr int exit_success = cli::exit_success;      // help or version shown
 inline constexpr int exit_write_error = cli::exit_failure;  // standard output refused the text
+inline constexpr int exit_read_error = cli::exit_failure;   // standard input could not be read
 inline constexpr int exit_usage = cli::exit_usage;          // an argument not understood
 inline constexpr int exit_no_screen = cli::exit_failure;    // the terminal cannot show the screen
 

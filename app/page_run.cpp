@@ -5,8 +5,8 @@
 #include "app/command_line.h"
 #include "app/completion.h"
 #include "calculator/tape_model.h"
-#include "cli/number_text.h"
 #include "cli/output_format.h"
+#include "cli/recorder.h"
 #include "cli/settings.h"
 
 namespace app {
@@ -55,11 +55,17 @@ std::vector<std::string> lines_of(std::string_view text) {
   return lines;
 }
 
-// What the settings file in `settings_folder` holds; nothing when it has no place or cannot be
-// read (the run itself reports that).
-cli::Settings saved_settings(const platform::SettingsFolder& settings_folder) {
+// What the settings file in `settings_folder` holds, and its name as messages show it; nothing
+// when it has no place or cannot be read (the run itself reports that).
+struct SavedSettings {
+  cli::Settings settings;
+  std::string shown_file;
+};
+
+SavedSettings saved_settings(const platform::SettingsFolder& settings_folder) {
   try {
-    return cli::read_settings(cli::settings_file_in(settings_folder));
+    const std::filesystem::path file = cli::settings_file_in(settings_folder);
+    return {cli::read_settings(file), cli::shown_path(file)};
   } catch (const cli::SettingsError&) {
     return {};
   }
@@ -67,17 +73,15 @@ cli::Settings saved_settings(const platform::SettingsFolder& settings_folder) {
 
 }  // namespace
 
-std::string saved_settings_note(const cli::Request& request, const cli::Settings& saved) {
-  const bool finds_own_ratio = request.mode == cli::Request::Mode::calibrate;
-  const bool saved_ratio_used = saved.ratio && !request.settings.ratio && !finds_own_ratio;
-  const bool saved_speed_used = saved.speed && !request.settings.speed;
-  if (!saved_ratio_used && !saved_speed_used) return {};
-  const cli::Settings in_effect = cli::overlay(saved, request.settings);
-  std::string note = "eigenes Ger\u00e4t: ";
-  if (!finds_own_ratio) {
-    note += "K = " + cli::number_text(in_effect.ratio.value_or(calculator::Deck{}.ratio)) + ", ";
-  }
-  return note + "Tempo " + cli::speed_text(in_effect.speed.value_or(cli::default_speed()));
+std::string saved_settings_note(const cli::Request& request, const cli::Settings& saved,
+                                std::string_view shown_file) {
+  const bool speed_only = request.mode == cli::Request::Mode::calibrate;  // it finds its own K
+  const cli::RecorderInEffect recorder = cli::recorder_in_effect(
+      saved, request.settings, {std::string(shown_file), std::string(), true});
+  const bool saved_used =
+      (!speed_only && recorder.ratio_source == cli::SettingSource::settings_file) ||
+      recorder.speed_source == cli::SettingSource::settings_file;
+  return saved_used ? cli::recorder_line(recorder, speed_only) : std::string();
 }
 
 PageAnswer run_page_arguments(std::span<const std::string_view> arguments,
@@ -86,7 +90,7 @@ PageAnswer run_page_arguments(std::span<const std::string_view> arguments,
   PageAnswer answer;
   switch (command.action) {
     case Action::print_figures: {
-      const cli::Settings saved = saved_settings(settings_folder);
+      const SavedSettings saved = saved_settings(settings_folder);
       const StreamsRun asked = run_in_memory(command.request, settings_folder);
       cli::Request as_csv = command.request;
       as_csv.output.format = cli::Format::csv;
@@ -98,7 +102,7 @@ PageAnswer run_page_arguments(std::span<const std::string_view> arguments,
       answer.csv = csv.output;
       answer.separator = as_csv.output.csv.separator;
       answer.errors = lines_of(asked.errors);
-      answer.note = saved_settings_note(command.request, saved);
+      answer.note = saved_settings_note(command.request, saved.settings, saved.shown_file);
       break;
     }
     case Action::usage_error:

@@ -35,8 +35,8 @@ struct PageAnswer {
   std::vector<std::string> errors;  // standard error, line by line, without the line ends
   std::string field;                // with a usage error: the argument it names, as given (an
                                     // option's name, a reading, or empty)
-  std::string note;                 // "eigenes Gerät: K = 1.0606439, Tempo pal" when the settings
-                                    // file sets a value the answer uses, else empty
+  std::string note;                 // saved_settings_note: the line over an answer that uses
+                                    // saved settings, else empty
 
   bool operator==(const PageAnswer&) const = default;
 };
@@ -45,11 +45,12 @@ struct PageAnswer {
 PageAnswer run_page_arguments(std::span<const std::string_view> arguments,
                               const platform::SettingsFolder& settings_folder);
 
-// The line above an answer computed with saved settings: "eigenes Gerät: K = <ratio>, Tempo
-// <speed>", each the value in effect, written as the settings file writes it; empty when the
-// file sets nothing that `request` uses (an option given wins over the file, and a calibration
-// finds its own K).
-std::string saved_settings_note(const cli::Request& request, const cli::Settings& saved);
+// The line above an answer computed with saved settings: the command line's own line of the
+// recorder in effect ("eigenes Gerät: K = 1.0606 (aus /browser/spulenlauf/spulenlauf.conf), Tempo
+// pal"), when the settings file (`shown_file`, as messages show it) sets a value that `request`
+// uses (an option given wins over the file, and a calibration finds its own K); else empty.
+std::string saved_settings_note(const cli::Request& request, const cli::Settings& saved,
+                                std::string_view shown_file);
 
 // The answer as one JSON object: {"status": 0, "text": "...", "csv": "..." or null,
 // "separator": ",", "errors": ["..."], "field": "...", "note": "..."}.

@@ -41,6 +41,15 @@ int run_request_on_streams(const cli::Request& request, cli::Streams& streams) {
   } catch (const platform::OutputFailure& failure) {
     console::give_up_standard_output();
     return end_for_write_failure(failure, stderr);
+  } catch (const platform::InputFailure& failure) {
+    // What was computed before the failed read goes out first, then the line.
+    try {
+      console::flush_standard_output();
+    } catch (const platform::OutputFailure& output_failure) {
+      console::give_up_standard_output();
+      return end_for_write_failure(output_failure, stderr);
+    }
+    return end_for_read_failure(failure, stderr);
   }
 }
 

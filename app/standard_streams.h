@@ -48,7 +48,8 @@ class ErrorOutput final : public cli::OutputStream {
 // Carries out `request` on `streams` (the process's standard output through its one writer) with
 // the settings file in the user's settings folder (platform::user_settings_folder), writes out
 // standard output at the end, and ends for a failed write of it as every mode does
-// (app/write_failure); returns the exit status. The platform services must be installed.
+// (app/write_failure), for a failed read of standard input with its line and exit_read_error;
+// returns the exit status. The platform services must be installed.
 int run_request_on_streams(const cli::Request& request, cli::Streams& streams);
 
 // Carries out `request` on the process's standard input, output and error, with `system` (the

@@ -100,5 +100,8 @@ int wmain(int argc, wchar_t** argv) {
   if (const auto failure = console::output_failure()) {
     return app::end_for_write_failure(*failure, stderr);
   }
+  if (const auto failure = console::input_failure()) {
+    return app::end_for_read_failure(*failure, stderr);
+  }
   return code;
 }

@@ -1,4 +1,5 @@
-// A failed write of standard output, in every mode of the program: how the process then ends.
+// A failed write of standard output, in every mode of the program: how the process then ends;
+// and a failed read of standard input, which ends every mode that reads it with one line.
 //
 //   the reader of the pipe has gone (EPIPE)   quietly, as a filter does: by SIGPIPE with the
 //                                             signal's default action (the shell shows 141)
@@ -20,6 +21,13 @@ namespace app {
 
 // The line for `failure` (UTF-8, German, ending in a line feed).
 std::string write_failure_text(const platform::OutputFailure& failure);
+
+// The line for a failed read of standard input, in every mode that reads it (status 1):
+//   spulenlauf: Lesefehler auf der Standardeingabe: Es ist ein Verzeichnis
+std::string read_failure_text(const platform::InputFailure& failure);
+
+// Writes the line for `failure` to `err`; returns the status, exit_read_error.
+int end_for_read_failure(const platform::InputFailure& failure, std::FILE* err);
 
 // Ends the process for `failure`: by SIGPIPE when the reader has gone (returning only if the
 // signal cannot end it, with the same status a filter gets), else writes the line to `err` and

@@ -22,7 +22,7 @@
 
 #include "cli/fields.h"
 #include "cli/output_format.h"
-#include "cli/settings.h"
+#include "cli/recorder_values.h"
 
 namespace cli {
 

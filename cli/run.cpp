@@ -11,6 +11,7 @@
 #include "cli/printable.h"
 #include "cli/reading.h"
 #include "cli/recorder.h"
+#include "cli/settings.h"
 #include "cli/texts.h"
 #include "console/runtime_error.h"
 

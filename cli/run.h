@@ -29,7 +29,7 @@
 #include "cli/output_format.h"
 #include "cli/printable.h"
 #include "cli/search.h"
-#include "cli/settings.h"
+#include "cli/recorder_values.h"
 #include "cli/table.h"
 #include "platform/files.h"
 

@@ -243,22 +243,43 @@ std::string updated_settings_text(std::string_view old_text, const Settings& cha
 
 void save_settings(const fs::path& file, const Settings& changes) {
   const fs::path target = link_target(file);
-  const std::string text =
-      updated_settings_text(file_text(target).value_or(""), changes, message_path(target));
   const fs::path directory = target.parent_path();
+  std::error_code error;
+  const fs::file_type type = fs::symlink_status(target, error).type();
+  // Only a regular file is replaced, or one that is not there yet: never a device node or a FIFO
+  // that the settings file's name (or a link it is) stands for. (A folder cannot be read.)
+  if (type != fs::file_type::regular && type != fs::file_type::not_found &&
+      type != fs::file_type::directory) {
+    fail(message_path(target) +
+         ": ist keine gewöhnliche Datei und wird nicht ersetzt; nichts "
+         "gespeichert");
+  }
   if (!directory.empty()) {
-    try {
-      platform::create_folders(directory);
-    } catch (const platform::FileError& error) {
-      fail(message_path(directory) + ": Verzeichnis kann nicht angelegt werden (" +
-           platform::german_error_text(error.error) + ")");
+    if (target != file) {
+      // A link is followed into a folder that is there, and none is made for it.
+      if (!fs::is_directory(directory, error)) {
+        fail(message_path(target) + ": kann nicht geschrieben werden (das Verzeichnis " +
+             message_path(directory) + " fehlt); nichts gespeichert");
+      }
+    } else {
+      try {
+        platform::create_folders(directory);
+      } catch (const platform::FileError& failure) {
+        fail(message_path(directory) + ": Verzeichnis kann nicht angelegt werden (" +
+             platform::german_error_text(failure.error) + ")");
+      }
     }
   }
   try {
+    // The file is read and replaced under its lock, so that the changes of two processes that
+    // save at once both stay.
+    const platform::FileLock lock(target);
+    const std::string text =
+        updated_settings_text(file_text(target).value_or(""), changes, message_path(target));
     platform::replace_file(target, text);
-  } catch (const platform::FileError& error) {
+  } catch (const platform::FileError& failure) {
     fail(message_path(target) + ": kann nicht geschrieben werden (" +
-         platform::german_error_text(error.error) + "); die Datei ist unverändert");
+         platform::german_error_text(failure.error) + "); die Datei ist unverändert");
   }
 }
 

@@ -32,6 +32,7 @@ struct ProgramState {
   bool ctrl_c_switched = false;     // switched off at start-up and not yet restored
   bool screen_started = false;      // screen_start ran and screen_finish has not been considered
   std::optional<platform::OutputFailure> output_failure;  // the failed write that ended the run
+  std::optional<platform::InputFailure> input_failure;    // the failed read that ended the run
 };
 
 ProgramState program;  // the one program
@@ -126,6 +127,20 @@ int end_for_output_failure(const platform::OutputFailure& failure) {
   give_up_standard_output();
   restore_console();
   return failure.reader_gone ? exit_reader_gone : exit_output_failed;
+}
+
+// The end by a failed read of standard input: what was collected for standard output goes out,
+// the console is restored, and the process entry names the failure.
+int end_for_input_failure(const platform::InputFailure& failure) {
+  program.phase = Phase::ending;
+  program.input_failure = failure;
+  try {
+    flush_standard_output();
+  } catch (const platform::OutputFailure& output_failure) {
+    return end_for_output_failure(output_failure);
+  }
+  restore_console();
+  return exit_input_failed;
 }
 
 // The fatal failure when the arithmetic does not give its known results. Nothing has been set up
@@ -224,6 +239,8 @@ int start_program(MainRoutine main_routine, const StartOptions& options) {
       common_end();
     } catch (const platform::OutputFailure& failure) {
       return end_for_output_failure(failure);
+    } catch (const platform::InputFailure& failure) {
+      return end_for_input_failure(failure);
     }
   } catch (...) {
     restore_console();
@@ -233,6 +250,8 @@ int start_program(MainRoutine main_routine, const StartOptions& options) {
 }
 
 std::optional<platform::OutputFailure> output_failure() { return program.output_failure; }
+
+std::optional<platform::InputFailure> input_failure() { return program.input_failure; }
 
 void bring_output_up_to_date() {
   flush_standard_output();

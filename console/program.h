@@ -49,8 +49,10 @@ struct StartOptions {
   ArithmeticCheck arithmetic_check = arithmetic_self_check;      // run before anything else
 };
 
-// The exit codes of an end by a failed write of standard output.
+// The exit codes of an end by a failed write of standard output, or a failed read of standard
+// input.
 inline constexpr int exit_output_failed = 1;  // the system refused the bytes (a full disk, ...)
+inline constexpr int exit_input_failed = 1;   // a read of standard input failed (not its end)
 inline constexpr int exit_reader_gone = 141;  // the reader of the pipe has gone: the status of a
                                               // filter that the broken-pipe signal (13) ended
 
@@ -65,6 +67,11 @@ int start_program(MainRoutine main_routine, const StartOptions& options = {});
 
 // The failed write of standard output that ended the last run; std::nullopt when none did.
 std::optional<platform::OutputFailure> output_failure();
+
+// The failed read of standard input that ended the last run (the collected standard output
+// written, the console restored, exit_input_failed returned), for the process entry to report
+// once the terminal is handed back; std::nullopt when none did.
+std::optional<platform::InputFailure> input_failure();
 
 // Before a wait for input that could block: the collected standard output written out, the
 // display brought up to date. Throws platform::OutputFailure when standard output refuses.

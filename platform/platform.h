@@ -116,6 +116,16 @@ struct OutputFailure {
   friend bool operator==(const OutputFailure&, const OutputFailure&) = default;
 };
 
+// A read of standard input that the operating system refused (a read error, not the end of the
+// input: standard input a folder, a device that fails). System::read_stdin and read_stdin_byte
+// throw it; every mode that reads standard input then ends with one line on standard error that
+// names it, and status 1 (console/program for the calculator, app/standard_streams for the
+// command line).
+struct InputFailure {
+  int error = 0;  // the system's error number (errno; Windows' codes mapped to errno values)
+  friend bool operator==(const InputFailure&, const InputFailure&) = default;
+};
+
 // The operating-system services.
 class System {
  public:
@@ -125,15 +135,16 @@ class System {
   virtual bool stdin_is_console() = 0;
   virtual bool stdout_is_console() = 0;
 
-  // Reads one byte from standard input; std::nullopt at the end of the input. The program uses
+  // Reads one byte from standard input; std::nullopt at the end of the input, InputFailure
+  // thrown for a read error. The program uses
   // every byte it is given: where the system reads ahead (a regular file, in blocks), end_input
   // gives back what was not handed out.
   virtual std::optional<std::uint8_t> read_stdin_byte() = 0;
 
   // Reads up to `size` bytes of standard input into `buffer`, waiting only until at least one
   // byte (or the end) is there: the command line reads its input so, in large pieces. Returns the
-  // bytes read, 0 at the end of the input. It reads the same input as read_stdin_byte: no byte is
-  // handed out twice.
+  // bytes read, 0 at the end of the input; InputFailure thrown for a read error. It reads the
+  // same input as read_stdin_byte: no byte is handed out twice.
   virtual std::size_t read_stdin(std::uint8_t* buffer, std::size_t size) = 0;
 
   // Whether read_stdin_byte (or read_stdin) would return at once, with a byte or with the end of

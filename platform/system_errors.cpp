@@ -1,5 +1,7 @@
 #include "platform/system_errors.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <string_view>
 
@@ -7,8 +9,8 @@ namespace platform {
 
 namespace {
 
-// The names of the errors that a write to standard output and the settings file's operations
-// meet, in German.
+// The names of the errors that a write to standard output, a read of standard input and the
+// settings file's operations meet, in German.
 struct ErrorName {
   int error;
   std::string_view text;
@@ -35,6 +37,12 @@ constexpr ErrorName error_names[] = {
     {EEXIST, "Die Datei ist schon vorhanden"},
     {ENAMETOOLONG, "Der Name ist zu lang"},
     {ELOOP, "Zu viele Ebenen symbolischer Verkn\u00fcpfungen"},
+    {not_a_regular_file, "Es ist keine gew\u00f6hnliche Datei"},
+};
+
+// Where a read of standard input meets an error that the table above names for a write.
+constexpr ErrorName read_error_names[] = {
+    {EBADF, "Die Standardeingabe ist nicht zum Lesen ge\u00f6ffnet"},
 };
 
 }  // namespace
@@ -44,6 +52,13 @@ std::string german_error_text(int error) {
     if (name.error == error) return std::string(name.text);
   }
   return "Systemfehler Nr. " + std::to_string(error);
+}
+
+std::string german_read_error_text(int error) {
+  for (const ErrorName& name : read_error_names) {
+    if (name.error == error) return std::string(name.text);
+  }
+  return german_error_text(error);
 }
 
 }  // namespace platform

@@ -14,6 +14,10 @@ namespace platform {
 // "Systemfehler Nr. <number>".
 std::string german_error_text(int error);
 
+// The same for a failed read of standard input: EBADF gives "Die Standardeingabe ist nicht zum
+// Lesen geöffnet", EISDIR "Es ist ein Verzeichnis".
+std::string german_read_error_text(int error);
+
 // Ends the process as a filter whose reader has gone: on POSIX by SIGPIPE, with the signal's
 // default action put back first (the shell shows the status 141). Returns only if the system
 // cannot end the process so (Windows has no such signal: the caller's status ends it).

@@ -283,6 +283,8 @@
   const questionSelect = element('select', { id: 'frage' });
   const questionForms = new Map(); // question id -> its form
   const sharedErrors = ['cassettes', ...sharedFields.map((field) => field.id)];
+  // What a screen reader announces of a new answer: its error lines, or how many rows it has.
+  const announced = element('p', { id: 'ergebnis-meldung', class: 'unsichtbar', role: 'status' });
   const note = element('p', { id: 'eigenes-geraet', hidden: true });
   const messages = element('ul', { id: 'meldungen', hidden: true });
   const tableWrap = element('div', { id: 'ergebnis-tabelle' });
@@ -352,9 +354,9 @@
     });
     panel.append(device);
 
-    const result = element('section', { id: 'ergebnis', 'aria-labelledby': 'titel-ergebnis',
-      'aria-live': 'polite' });
-    result.append(element('h2', { id: 'titel-ergebnis', text: 'Ergebnis' }), note, messages,
+    const result = element('section', { id: 'ergebnis', 'aria-labelledby': 'titel-ergebnis' });
+    result.append(element('h2', { id: 'titel-ergebnis', text: 'Ergebnis' }), announced, note,
+      messages,
       tableWrap, element('p', { class: 'knoepfe' }, csvLink, copyButton, copied));
     panel.append(result);
 
@@ -456,7 +458,7 @@
         : args.slice(index + 1, index + 1 + option.values);
       if (joined === null) index += values.length;
       if (option.long === cassetteOption) {
-        const label = module.UTF8ToString(module._rechner_cassette(utf8Once(values[0] || '')));
+        const label = cassetteLabel(values[0] || '');
         for (const [name, box] of cassetteBoxes) if (name === label) box.checked = true;
         continue;
       }
@@ -479,10 +481,12 @@
     if (readingField) inputs.get(readingField.id).value = readings.join(' ');
   }
 
-  function utf8Once(text) {
-    const pointer = utf8(text);
-    setTimeout(() => module._free(pointer));
-    return pointer;
+  // The label of the cassette that a value of --cassette names ("750" -> "L-750"), or "".
+  function cassetteLabel(name) {
+    const pointer = utf8(name);
+    const label = module.UTF8ToString(module._rechner_cassette(pointer));
+    module._free(pointer);
+    return label;
   }
 
   // --- The answer ----------------------------------------------------------------------------
@@ -585,14 +589,19 @@
     csvUrl = null;
     const records = answer.csv ? csvRecords(answer.csv, answer.separator) : [];
     if (records.length) {
-      const table = element('table');
-      const head = element('tr');
-      for (const name of records[0]) head.append(element('th', { scope: 'col', text: name }));
-      table.append(element('thead', {}, head));
-      const body = element('tbody');
+      // On a narrow screen each row stands as a block of its cells, each cell under its
+      // column's name (data-name); the roles keep it a table for assistive technology.
+      const table = element('table', { role: 'table' });
+      const head = element('tr', { role: 'row' });
+      for (const name of records[0]) {
+        head.append(element('th', { scope: 'col', role: 'columnheader', text: name }));
+      }
+      table.append(element('thead', { role: 'rowgroup' }, head));
+      const body = element('tbody', { role: 'rowgroup' });
       for (const record of records.slice(1)) {
-        const row = element('tr');
-        for (const cell of record) row.append(element('td', { text: cell }));
+        const row = element('tr', { role: 'row' });
+        record.forEach((cell, column) => row.append(element('td', { role: 'cell',
+          'data-name': records[0][column] ?? '', text: cell })));
         body.append(row);
       }
       table.append(body);
@@ -601,6 +610,9 @@
       csvLink.href = csvUrl;
     }
     csvLink.hidden = !csvUrl;
+    const rows = Math.max(0, records.length - 1);
+    announced.textContent = !shown ? '' : answer.errors.length ? answer.errors.join(' ')
+      : `Ergebnis: ${rows} ${rows === 1 ? 'Zeile' : 'Zeilen'}`;
     answerText = answer.text;
     copyButton.hidden = answer.text === '';
     copied.textContent = '';

@@ -11,9 +11,7 @@
   const rechnerTab = document.getElementById('tab-rechner');
   const screenTab = document.getElementById('tab-bildschirm');
   const rechner = document.getElementById('rechner');
-  const screen = document.getElementById('frame');
-  screen.setAttribute('role', 'tabpanel');
-  screen.setAttribute('aria-labelledby', screenTab.id);
+  const screen = document.getElementById('bildschirm');
 
   let loaded = false;
   rechner.dataset.state = 'idle'; // until rechner.js takes it over

@@ -96,8 +96,9 @@ bool PosixSystem::fill_block() {
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
-    block_ended_ = true;  // the end of the file, or a read error, which counts as the end
-    return false;
+    block_ended_ = true;
+    if (n < 0) throw InputFailure{errno};
+    return false;  // the end of the file
   }
 }
 
@@ -125,7 +126,8 @@ std::size_t PosixSystem::read_stdin(std::uint8_t* buffer, std::size_t size) {
       continue;
     }
     ready_bytes_ = 0;
-    return 0;  // the end of the input, or a read error, which counts as the end
+    if (n < 0) throw InputFailure{errno};
+    return 0;  // the end of the input
   }
 }
 
@@ -143,6 +145,7 @@ std::optional<std::uint8_t> PosixSystem::read_byte_from_stream() {
       continue;
     }
     ready_bytes_ = 0;
+    if (n < 0) throw InputFailure{errno};
     return std::nullopt;
   }
 }

@@ -32,6 +32,16 @@ int write_all(int descriptor, std::string_view text) {
   return 0;
 }
 
+// FileError unless what `file` names (not following a link) is a regular file or nothing.
+void check_regular(const fs::path& file) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(file, error);
+  if (status.type() == fs::file_type::not_found) return;
+  if (error) throw FileError{EACCES};
+  if (status.type() == fs::file_type::directory) throw FileError{EISDIR};
+  if (status.type() != fs::file_type::regular) throw FileError{not_a_regular_file};
+}
+
 }  // namespace
 
 SettingsFolder user_settings_folder() {
@@ -43,6 +53,7 @@ SettingsFolder user_settings_folder() {
 }
 
 std::optional<std::string> read_file(const fs::path& file, std::size_t largest) {
+  check_regular(file);
   std::FILE* stream = _wfopen(file.c_str(), L"rb");
   if (stream == nullptr) {
     if (found_no_file(errno)) return std::nullopt;
@@ -80,6 +91,7 @@ void create_folders(const fs::path& folder) {
 
 void replace_file(const fs::path& file, std::string_view text) {
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  check_regular(file);
   const fs::path temporary =
       folder / (L"." + file.filename().wstring() + L"." + std::to_wstring(GetCurrentProcessId()));
   const int descriptor =
@@ -96,6 +108,29 @@ void replace_file(const fs::path& file, std::string_view text) {
     _wunlink(temporary.c_str());
     throw FileError{error};
   }
+}
+
+FileLock::FileLock(const fs::path& file) {
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  path_ = folder / (L"." + file.filename().wstring() + L".lock");
+  const HANDLE handle = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw FileError{error_number_of(GetLastError())};
+  OVERLAPPED whole{};  // from offset 0, one byte: the lock stands for the whole file
+  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    throw FileError{error_number_of(error)};
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(handle);
+}
+
+FileLock::~FileLock() {
+  const auto handle = reinterpret_cast<HANDLE>(handle_);
+  OVERLAPPED whole{};
+  UnlockFileEx(handle, 0, 1, 0, &whole);
+  CloseHandle(handle);
 }
 
 }  // namespace platform

@@ -61,11 +61,27 @@ WindowsSystem::WindowsSystem(WindowsConsole& console, void* input, void* output)
 bool WindowsSystem::stdin_is_console() { return is_console_handle(input_); }
 bool WindowsSystem::stdout_is_console() { return is_console_handle(output_); }
 
+namespace {
+
+// After a ReadFile of standard input that failed: the end of the input when the writer of a pipe
+// has gone (or the file has ended), else InputFailure with the error.
+void end_or_fail_reading() {
+  const DWORD error = GetLastError();
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF || error == ERROR_NO_DATA) return;
+  throw InputFailure{error_number_of(error)};
+}
+
+}  // namespace
+
 std::optional<std::uint8_t> WindowsSystem::read_stdin_byte() {
   if (!usable(input_)) return std::nullopt;
   std::uint8_t byte = 0;
   DWORD read = 0;
-  if (ReadFile(input_, &byte, 1, &read, nullptr) == 0 || read != 1) return std::nullopt;
+  if (ReadFile(input_, &byte, 1, &read, nullptr) == 0) {
+    end_or_fail_reading();
+    return std::nullopt;
+  }
+  if (read != 1) return std::nullopt;
   return byte;
 }
 
@@ -74,7 +90,10 @@ std::size_t WindowsSystem::read_stdin(std::uint8_t* buffer, std::size_t size) {
   const auto chunk =
       static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
   DWORD read = 0;
-  if (ReadFile(input_, buffer, chunk, &read, nullptr) == 0) return 0;  // counts as the end
+  if (ReadFile(input_, buffer, chunk, &read, nullptr) == 0) {
+    end_or_fail_reading();
+    return 0;
+  }
   return read;
 }
 

@@ -90,7 +90,7 @@ TEST_F(WineConsoleEndToEnd, start_screen_with_the_earlier_lines_in_the_scrollbac
   EXPECT_TRUE(pane().wait_until([&] { return pane().row(4).rfind(shell_prompt, 0) == 0; }))
       << "the shell goes on below the last line\n"
       << pane().dump();
-  const PaneCell& shell_cell = pane().cells().at(3).at(0);
+  const PaneCell shell_cell = pane().cells().at(3).at(0);
   EXPECT_TRUE(shell_cell.foreground.empty() && shell_cell.background.empty())
       << "the shell writes in the terminal's own colours: "
       << test_support::describe_pen(shell_cell);
@@ -303,7 +303,13 @@ TEST_F(WineCommandLine, saved_calibration_lands_in_the_application_data_and_is_u
   const test_support::ProcessResult given = run({"--ratio", ratio, "-c", "750", "100"});
   std::filesystem::remove(file);
   EXPECT_EQ(used.exit_code, 0) << used.errors;
-  EXPECT_EQ(used.output, given.output);
+  // The same figures; the line of the recorder in effect names where its K comes from.
+  std::string from_the_file = given.output;
+  const std::size_t option_at = from_the_file.find("(Option)");
+  ASSERT_NE(option_at, std::string::npos) << given.output;
+  from_the_file.replace(option_at, std::string_view("(Option)").size(),
+                        "(aus " + folder + "\\spulenlauf\\spulenlauf.conf)");
+  EXPECT_EQ(used.output, from_the_file);
   EXPECT_NE(used.output, unsaved.output);
 }
 

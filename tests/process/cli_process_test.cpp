@@ -1,12 +1,14 @@
 // The calculator on the command line, as the built program: every option and every error case
 // with its exit status, standard output and standard error; standard input line by line, a
 // program at the other end of a pipe that waits for each answer, and a closed output.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -229,6 +231,41 @@ const Case cases[] = {
 // clang-format on
 
 TEST(CommandLineFigures, every_option_and_error_case) { test_support::check_cli_cases(cases); }
+
+// A read of standard input that fails (standard input a folder: EISDIR) is no end of the input:
+// every mode that reads standard input writes what it had computed, then one line that names
+// the failure, and ends with status 1.
+TEST(CommandLineFigures, a_read_error_of_standard_input_is_reported) {
+  const std::string line = "spulenlauf: Lesefehler auf der Standardeingabe: Es ist ein Verzeichnis\n";
+  struct Reader {
+    std::vector<std::string> arguments;
+    std::string output_start;  // what standard output starts with
+  };
+  const Reader readers[] = {
+      {{"-"}, ""},
+      {{"-c", "750", "100", "-"}, "Zählwerkstand: 100\n"},
+      {{"--format", "csv", "-c", "750", "-"}, "Zählwerkstand,Kassette,"},
+      {{}, "Spulenlaufanzeiger"},  // the calculator: its banner, in the screen text
+  };
+  for (const Reader& c : readers) {
+    SCOPED_TRACE(c.arguments.empty() ? "the calculator" : c.arguments.front());
+    const int folder = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    test_support::Pipe output;
+    test_support::Pipe errors;
+    const pid_t child = test_support::spawn(test_support::program_path(), c.arguments,
+                                            {folder, output.write_end, errors.write_end});
+    ::close(folder);
+    output.close_write();
+    errors.close_write();
+    const std::string out = test_support::read_to_end(output.read_end);
+    EXPECT_EQ(test_support::read_to_end(errors.read_end), line);
+    const std::optional<int> status = test_support::wait_within(child, std::chrono::seconds(10));
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_TRUE(out.starts_with(c.output_start)) << out;
+  }
+}
 
 // Input of any size without a line end, as `head -c 32M /dev/zero` gives it: the program keeps
 // the start of the line only, so it holds no more memory for 32 MB than for one short line, and

@@ -22,7 +22,7 @@ const SessionCase cases[] = {
     {"interrupted", "a Ctrl+C byte in the input: the interrupted end"},
 };
 
-TEST(Session, byte_streams_match_the_expected_files) {
+TEST(GoldenSession, byte_streams_match_the_expected_files) {
   for (const SessionCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.what);
     const std::string input = test_support::read_file(
@@ -37,7 +37,7 @@ TEST(Session, byte_streams_match_the_expected_files) {
 }
 
 // The pages are written whole and the prompt follows each: one page per reading.
-TEST(Session, every_reading_gives_one_page) {
+TEST(GoldenSession, every_reading_gives_one_page) {
   const test_support::ProcessResult result =
       test_support::run_program("100\r\n200\r\n300\r\n1500\r\n0\r\n");
   EXPECT_EQ(result.exit_code, 0);
@@ -50,7 +50,7 @@ TEST(Session, every_reading_gives_one_page) {
 }
 
 // Started with standard input closed, the program reads it as an empty input.
-TEST(Session, closed_standard_input_is_an_ended_input) {
+TEST(GoldenSession, closed_standard_input_is_an_ended_input) {
   const test_support::ProcessResult result = test_support::run_program("", false, true);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exit_code, 0);

@@ -101,7 +101,8 @@ TEST(PageRun, usage_error_names_its_argument) {
   }
 }
 
-// The note names the values in effect when the settings file sets one the answer uses.
+// The note is the command line's line of the recorder in effect, when the settings file sets a
+// value that the answer uses.
 TEST(PageRun, note_over_answers_with_saved_settings) {
   using Mode = cli::Request::Mode;
   const cli::Speed beta1 = cli::speed_at(40.0f);
@@ -114,19 +115,25 @@ TEST(PageRun, note_over_answers_with_saved_settings) {
   };
   const Case cases[] = {
       {Mode::readings, {}, {}, ""},
-      {Mode::readings, {}, {1.05f, {}}, "eigenes Gerät: K = 1.05, Tempo pal"},
-      {Mode::at, {}, {{}, beta2}, "eigenes Gerät: K = 1.1, Tempo beta2"},
-      {Mode::table, {1.2f, {}}, {1.05f, beta2}, "eigenes Gerät: K = 1.2, Tempo beta2"},
+      {Mode::readings,
+       {},
+       {1.05f, {}},
+       "eigenes Gerät: K = 1.05 (aus /a/spulenlauf.conf), Tempo pal"},
+      {Mode::at, {}, {{}, beta2}, "eigenes Gerät: K = 1.1, Tempo beta2 (aus /a/spulenlauf.conf)"},
+      {Mode::table,
+       {1.2f, {}},
+       {1.05f, beta2},
+       "eigenes Gerät: K = 1.2 (Option), Tempo beta2 (aus /a/spulenlauf.conf)"},
       {Mode::readings, {1.2f, beta1}, {1.05f, beta2}, ""},  // the options win over both
       {Mode::calibrate, {}, {1.05f, {}}, ""},               // a calibration finds its own K
-      {Mode::calibrate, {}, {1.05f, beta2}, "eigenes Gerät: Tempo beta2"},
+      {Mode::calibrate, {}, {1.05f, beta2}, "eigenes Gerät: Tempo beta2 (aus /a/spulenlauf.conf)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
     cli::Request request;
     request.mode = c.mode;
     request.settings = c.options;
-    EXPECT_EQ(app::saved_settings_note(request, c.saved), c.note);
+    EXPECT_EQ(app::saved_settings_note(request, c.saved, "/a/spulenlauf.conf"), c.note);
   }
 }
 
@@ -156,7 +163,8 @@ TEST(PageRun, saved_calibration_used_by_the_next_question) {
     from_file.replace(at, 8, ",Einstellungsdatei,");
   }
   EXPECT_EQ(answer.csv, from_file);
-  EXPECT_EQ(answer.note, "eigenes Gerät: K = " + ratio + ", Tempo pal");
+  EXPECT_EQ(answer.note, "eigenes Gerät: K = " + ratio + " (aus " + config_home +
+                             "/spulenlauf/spulenlauf.conf), Tempo pal");
 }
 
 }  // namespace

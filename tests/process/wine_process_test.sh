@@ -9,6 +9,8 @@
 #     native build's does, byte for byte.
 #   - A path from the environment in any script names the right folder: a settings file there is
 #     read (its ratio changes the figures as natively), and an error line names its path.
+#   - A read error of standard input (a folder) is one line and status 1, not the end of input.
+#   - Saves at once take turns, through the settings file's lock.
 # Usage: tests/process/wine_process_test.sh path/to/spulenlauf.exe path/to/native/spulenlauf
 # WINEPREFIX chooses the Wine prefix.
 set -uo pipefail
@@ -85,15 +87,19 @@ with_settings_folder() {  # FOLDER ARGUMENT...: the program's standard output an
 folder=$work/Einstellungen-Ŝ١
 mkdir -p "$folder/spulenlauf"
 printf 'ratio = 1.2\n' > "$folder/spulenlauf/spulenlauf.conf"
-expected=$(XDG_CONFIG_HOME=$folder "$native" -c 750 100 2>&1)
-actual=$(with_settings_folder "$folder" -c 750 100 2>&1)
+# The figures are the native build's with the same file; the line above them that names the
+# file names it with the folder's own characters (the path itself is Windows' Z:\...).
+expected=$(XDG_CONFIG_HOME=$folder "$native" -c 750 100 2>&1 | grep -v '^eigenes Ger')
+output=$(with_settings_folder "$folder" -c 750 100 2>&1)
+actual=$(echo "$output" | grep -v '^eigenes Ger')
 default=$("$native" -c 750 100)
-if [ "$actual" = "$expected" ] && [ "$actual" != "$default" ]; then
-  echo "the settings file in $folder is read: $(echo "$actual" | tail -n 1)"
+if [ "$actual" = "$expected" ] && [ "$actual" != "$default" ] &&
+   [[ "$output" == *"Einstellungen-Ŝ١\spulenlauf\spulenlauf.conf"* ]]; then
+  echo "the settings file in $folder is read: $(echo "$output" | head -n 1)"
 else
   fail "the settings file in $folder is not read; the program wrote:"
-  indented "$actual"
-  echo "  expected:"
+  indented "$output"
+  echo "  expected the figures:"
   indented "$expected"
 fi
 printf 'ratio = x\n' > "$folder/spulenlauf/spulenlauf.conf"
@@ -103,6 +109,42 @@ if [[ "$errors" == *"Einstellungen-Ŝ١"* ]]; then
 else
   fail "the error line does not name the folder Einstellungen-Ŝ١:"
   indented "$errors"
+fi
+
+echo "--- a read error of standard input"
+# Standard input a folder: every mode that reads it ends with one line naming the failed read
+# (the error as Wine reports it) and status 1, as natively, never as the end of the input.
+for arguments in "-" "-c 750 100 -"; do
+  read -r -a words <<< "$arguments"
+  errors=$(wine "$program" "${words[@]}" < "$work" 2>&1 > /dev/null)
+  status=$?
+  if [ "$status" = 1 ] && [[ "$errors" == "spulenlauf: Lesefehler auf der Standardeingabe: "* ]] &&
+     [ "$(printf '%s\n' "$errors" | wc -l)" = 1 ]; then
+    echo "$arguments < folder: $errors"
+  else
+    fail "$arguments < folder: status $status, standard error:"
+    indented "$errors"
+  fi
+done
+
+echo "--- saves at once take turns"
+# Eight saves at once, one with --speed: with the file's lock (LockFileEx) none loses the
+# other's change, so the speed line stays beside the last saver's ratio.
+folder=$work/gleichzeitig
+mkdir -p "$folder/spulenlauf"
+printf 'ratio = 1.2\n' > "$folder/spulenlauf/spulenlauf.conf"
+for i in 0 1 2 3 4 5 6 7; do
+  extra=""
+  [ "$i" = 3 ] && extra="--speed beta2"
+  with_settings_folder "$folder" --calibrate "600=6$i" -c 750 --save $extra > "$work/saver$i" 2>&1 &
+done
+wait
+saved=$(cat "$folder/spulenlauf/spulenlauf.conf")
+if [[ "$saved" == "ratio = "*$'\n'"speed = beta2" ]] && ! grep -L Gespeichert "$work"/saver* | grep -q .; then
+  echo "eight saves at once: $(echo "$saved" | tr '\n' ' ')"
+else
+  fail "eight saves at once left:"
+  indented "$saved"
 fi
 
 [ $failures = 0 ] || { echo "wine_process_test: $failures failed"; exit 1; }

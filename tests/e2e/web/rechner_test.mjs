@@ -193,7 +193,7 @@ test('a question at its address: the table, the CSV link and the text of the nat
   assert.equal(copied, native(questions.at(-1)[1]).output.toString('utf8'));
   // Printed, the table alone.
   await tab.emulateMediaType('print');
-  const printed = await tab.evaluate(() => ['#views', '#frame', '#form-kalibrieren',
+  const printed = await tab.evaluate(() => ['#views', '#bildschirm', '#form-kalibrieren',
     '#form-geraet', 'table'].map((selector) => getComputedStyle(document.querySelector(selector))
     .display));
   assert.deepEqual(printed, ['none', 'none', 'none', 'none', 'table']);
@@ -235,6 +235,8 @@ test('an error at its address: the native line beside its field, the field marke
     assert.deepEqual(state.others, [], `${address}: no other field marked`);
     const shown = await readResult(tab);
     assert.deepEqual(shown.errors, lines, address);
+    assert.equal(await tab.$eval('#ergebnis [role=status]', (status) => status.textContent),
+      lines.join(' '), `${address}: announced`);
     if (expected.status === 1) assertSameTable(shown, args, address); // what could be answered
     else assert.deepEqual(shown.rows, [], address);
   }
@@ -384,7 +386,8 @@ for (const [name, options, touch] of [
       const where = `${typed.question} at ${await tab.evaluate(() => location.search)}`;
       assert.deepEqual(shown.errors, [], where);
       assertSameTable(shown, typed.args, where);
-      const width = await tab.evaluate(() => document.documentElement.scrollWidth);
+      const width = await tab.evaluate(() => Math.max(document.documentElement.scrollWidth,
+        document.getElementById('ergebnis-tabelle').scrollWidth));
       assert.ok(width <= (narrow ? 320 : 1280), `${typed.question}: ${width} px wide`);
       // The address now asks the same question: opened afresh it shows the same table.
       const address = await tab.evaluate(() => location.search);
@@ -416,8 +419,18 @@ test('a saved calibration is used after a reload and said above the table; Zurü
   await tab.goto(origin + '/?reading=100&c=750');
   await tab.waitForFunction(() => document.getElementById('rechner').dataset.state === 'answered');
   let shown = await readResult(tab);
-  assertSameTable(shown, ['--ratio', ratio, '100', '-c', '750'], 'with the saved K');
-  assert.equal(shown.note, `eigenes Gerät: K = ${ratio}, Tempo pal`);
+  // The native program with the same settings file, and the figures of --ratio K.
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'spulenlauf-saved-'));
+  fs.mkdirSync(path.join(home, 'spulenlauf'));
+  fs.writeFileSync(path.join(home, 'spulenlauf', 'spulenlauf.conf'), saved);
+  const withFile = spawnSync(nativeProgram, ['--format', 'csv', '100', '-c', '750'],
+    { env: { ...process.env, XDG_CONFIG_HOME: home } });
+  fs.rmSync(home, { recursive: true, force: true });
+  assert.deepEqual(shown.rows, csvRecords(withFile.stdout.toString('utf8')), 'the saved K');
+  const figures = (rows) => rows.map((row) => row.slice(0, 6));
+  assert.deepEqual(figures(shown.rows), figures(csvRecords(native(['--format', 'csv', '--ratio',
+    ratio, '100', '-c', '750']).output.toString('utf8'))), 'the figures of --ratio K');
+  assert.equal(shown.note, `eigenes Gerät: K = ${ratio} (aus /browser/spulenlauf/spulenlauf.conf), Tempo pal`);
   assert.ok(shown.noteAbove, 'the note stands above the table');
 
   // The address's K wins over the saved one.

@@ -63,7 +63,11 @@ std::string output_until_exit(Pty& pty, pid_t child, int& status, std::chrono::m
   for (;;) {
     out += pty.drain(20);
     if (::waitpid(child, &status, WNOHANG) == child) break;
-    if (std::chrono::steady_clock::now() - start > limit) ::kill(child, SIGKILL);
+    // Compared in milliseconds: the limit's own unit, in which "no limit" (the largest count)
+    // does not overflow, as it would in the clock's nanoseconds.
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    if (waited > limit) ::kill(child, SIGKILL);
   }
   return out + pty.drain(20);
 }

@@ -108,10 +108,28 @@ TEST(PosixSystemInput, reads_byte_by_byte_then_end_of_input) {
   EXPECT_FALSE(system.read_stdin_byte().has_value());  // the end stays the end
 }
 
-TEST(PosixSystemInput, a_read_error_counts_as_end_of_input) {
+// A read error is no end of the input: both reads throw it, naming the error.
+TEST(PosixSystemInput, a_read_error_is_an_input_failure) {
   Pipe pipe;
-  PosixSystem system(pipe.write_end, STDOUT_FILENO);  // reading the write end fails with EBADF
-  EXPECT_FALSE(system.read_stdin_byte().has_value());
+  PosixSystem bytes(pipe.write_end, STDOUT_FILENO);  // reading the write end fails with EBADF
+  EXPECT_THROW(
+      {
+        try {
+          bytes.read_stdin_byte();
+        } catch (const platform::InputFailure& failure) {
+          EXPECT_EQ(failure.error, EBADF);
+          throw;
+        }
+      },
+      platform::InputFailure);
+  PosixSystem blocks(pipe.write_end, STDOUT_FILENO);
+  std::uint8_t buffer[16];
+  EXPECT_THROW(blocks.read_stdin(buffer, sizeof buffer), platform::InputFailure);
+  const int folder = ::open(".", O_RDONLY | O_DIRECTORY);  // its reads fail with EISDIR
+  ASSERT_GE(folder, 0);
+  PosixSystem directory(folder, STDOUT_FILENO);
+  EXPECT_THROW(directory.read_stdin(buffer, sizeof buffer), platform::InputFailure);
+  ::close(folder);
 }
 
 TEST(PosixSystemInput, a_signal_during_the_read_is_not_the_end) {

@@ -4,8 +4,10 @@
 #include "cli/settings.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/terminal/files.h"
 #include "tests/support/posix/temporary_directory.h"
 #include "tests/support/settings_checks.h"
@@ -167,6 +170,30 @@ TEST_F(SettingsFiles, unreadable_file_is_an_error) {
             file.string() + ": kann nicht gelesen werden (Es ist ein Verzeichnis)");
 }
 
+// What is no regular file is not read: a FIFO (whose opening would wait for a writer), a device,
+// a socket. The read is refused at once, in a child process that an alarm ends should it wait.
+TEST_F(SettingsFiles, file_that_is_no_regular_file_is_an_error) {
+  const fs::path fifo = directory / "fifo.conf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path link = directory / "spulenlauf.conf";
+  fs::create_symlink("fifo.conf", link);
+  for (const fs::path& file : {fifo, link, fs::path("/dev/zero")}) {
+    SCOPED_TRACE(file.string());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(5);
+      const std::string message = settings_error([&] { cli::read_settings(file); });
+      _exit(message == file.string() + ": kann nicht gelesen werden (Es ist keine gewöhnliche Datei)" ? 0
+                                                                                               : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the read waited, ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  }
+}
+
 // Beyond 1 MiB a "settings file" is surely something else, however far beyond.
 TEST_F(SettingsFiles, file_beyond_a_mebibyte_is_an_error) {
   const fs::path file = directory / "spulenlauf.conf";
@@ -291,6 +318,107 @@ TEST_F(SettingsFiles, links_followed_and_permissions_kept) {
   EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(names_in(real.parent_path()), std::vector<std::string>{"spulenlauf.conf"});
+}
+
+// A save follows a link only to a regular file, or to a file not there yet in a folder that is:
+// anything else is refused and left exactly as it was, the link too.
+TEST_F(SettingsFiles, links_to_anything_else_are_not_replaced) {
+  const fs::path fifo = directory / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path device = directory / "null";
+  const bool device_made = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    const char* name;
+    fs::path target;  // what the link names
+    std::string message;
+  };
+  const std::string refused =
+      ": ist keine gewöhnliche Datei und wird nicht ersetzt; nichts "
+      "gespeichert";
+  std::vector<Case> cases = {
+      {"a FIFO", fifo, fifo.string() + refused},
+      {"a file in a folder that is not there", directory / "gone" / "spulenlauf.conf",
+       (directory / "gone" / "spulenlauf.conf").string() +
+           ": kann nicht geschrieben werden (das Verzeichnis " + (directory / "gone").string() +
+           " fehlt); nichts gespeichert"},
+  };
+  // A device node needs the right to make one (root has it, as in CI).
+  if (device_made) cases.push_back({"a device node", device, device.string() + refused});
+  const fs::path link = directory / "spulenlauf.conf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(link);
+    fs::create_symlink(c.target, link);
+    EXPECT_EQ(settings_error([&] {
+                cli::save_settings(link, Settings{1.3f, std::nullopt});
+              }),
+              c.message);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(fs::read_symlink(link), c.target);
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  if (device_made) {
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(device)));
+  }
+  EXPECT_FALSE(fs::exists(directory / "gone"));
+  std::vector<std::string> names{"fifo", "spulenlauf.conf"};
+  if (device_made) names.insert(names.begin() + 1, "null");
+  EXPECT_EQ(names_in(directory), names);
+
+  // A FIFO as the settings file itself is refused the same way.
+  fs::remove(link);
+  ASSERT_EQ(mkfifo(link.c_str(), 0600), 0);
+  EXPECT_EQ(settings_error([&] {
+              cli::save_settings(link, Settings{1.3f, std::nullopt});
+            }),
+            link.string() + refused);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(link)));
+
+  // A link to a file not there yet, in a folder that is: the file is made there.
+  fs::remove(link);
+  fs::create_symlink("new.conf", link);
+  cli::save_settings(link, Settings{1.3f, std::nullopt});
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  EXPECT_NE(contents(directory / "new.conf").find("ratio = 1.3\n"), std::string::npos);
+}
+
+// The lock of a save: a second lock of the same file, in another process, waits until the first
+// ends, and no lock file stays behind. (The child starts before the first lock, which it would
+// otherwise share through the descriptor it inherits.)
+TEST_F(SettingsFiles, a_second_lock_waits_for_the_first) {
+  const fs::path file = directory / "spulenlauf.conf";
+  int go[2];
+  int locked[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(locked), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(go[1]);
+    close(locked[0]);
+    alarm(10);
+    char byte = 0;
+    if (read(go[0], &byte, 1) != 1) _exit(2);
+    {
+      const platform::FileLock second(file);
+      [[maybe_unused]] const ssize_t wrote = write(locked[1], "L", 1);
+    }
+    _exit(0);
+  }
+  close(go[0]);
+  close(locked[1]);
+  std::optional<platform::FileLock> first(std::in_place, file);
+  ASSERT_EQ(write(go[1], "G", 1), 1);
+  pollfd entry{locked[0], POLLIN, 0};
+  EXPECT_EQ(poll(&entry, 1, 300), 0) << "the second lock did not wait";
+  first.reset();
+  EXPECT_EQ(poll(&entry, 1, 10000), 1) << "the second lock never came";
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(go[1]);
+  close(locked[0]);
+  EXPECT_EQ(names_in(directory), std::vector<std::string>{});
 }
 
 }  // namespace
