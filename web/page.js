@@ -245,7 +245,7 @@
   // nowhere); a button, a link or a field of a form keeps its own keys.
   function keysForProgram() {
     const focused = document.activeElement;
-    return !frame.hidden && (!focused || focused === body || focused === typing);
+    return !frame.closest('[hidden]') && (!focused || focused === body || focused === typing);
   }
 
   function programTakes(event) {
