@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "cli/printable.h"
 #include "cli/texts.h"
 
 namespace cli {
@@ -11,13 +12,6 @@ namespace cli {
 namespace {
 
 // --- text ----------------------------------------------------------------------------------
-
-// The columns a UTF-8 text takes: one per character.
-std::size_t columns_of(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
 
 struct TextColumn {
   std::string heading;

@@ -66,6 +66,9 @@ struct OutputOptions {
 // "-11.2", "38770.6".
 std::string minutes_text(float minutes);
 
+// The widest line of the text layouts, in columns.
+inline constexpr std::size_t text_columns = 80;
+
 // A minutes value in hours and whole minutes, rounded half up to the minute as the page rounds:
 // "0:17" for 16.6355457, "1:05" for 65.0, "-0:11" for -11.1528473, "646:11" for 38770.5625;
 // "0:00" for every value that rounds to no minute, -0.3 included.

@@ -72,4 +72,10 @@ std::string runtime_error_text(std::uint8_t number) {
   return text;
 }
 
+std::size_t columns_of(std::string_view text) {
+  std::size_t columns = 0;
+  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return columns;
+}
+
 }  // namespace cli

@@ -24,6 +24,9 @@ std::string printable(std::string_view text);
 //   printable_start("1234567", 4) -> "1234…",  printable_start("a\nb", 3) -> "a\x0Ab"
 std::string printable_start(std::string_view text, std::size_t most);
 
+// The columns a UTF-8 text takes at a terminal: one per character. columns_of("Zähler") -> 6.
+std::size_t columns_of(std::string_view text);
+
 // The length of the well-formed UTF-8 sequence at the start of `text` (1 to 4), or 0 when it
 // starts with a byte that begins none. `text` is not empty.
 std::size_t utf8_sequence_length(std::string_view text);

@@ -248,8 +248,15 @@ Answer calibration_answer(std::size_t row, std::span<const MeasuredPoint> points
     if (context.speed_option) {
       options += " " + std::string(texts::options::speed) + " " + speed_text(*context.speed_option);
     }
-    layout.notes.push_back("Verwenden mit „" + options + "“ oder mit „" +
-                           std::string(texts::options::save) + "“ speichern.");
+    const std::string use = "Verwenden mit „" + options + "“";
+    const std::string save = "oder mit „" + std::string(texts::options::save) + "“ speichern.";
+    // On one line where it fits 80 columns, else on two (a speed and a K of many digits).
+    if (columns_of(use) + 1 + columns_of(save) <= text_columns) {
+      layout.notes.push_back(use + " " + save);
+    } else {
+      layout.notes.push_back(use);
+      layout.notes.push_back(save);
+    }
   }
 
   for (std::size_t i = 0; i < points.size(); ++i) {

@@ -36,7 +36,7 @@ std::vector<std::string_view> labels_of(std::span<const std::size_t> columns) {
 constexpr std::string_view reading_heading = fields::reading.heading;
 constexpr std::size_t reading_width = texts::reading_columns;  // as wide as its heading
 constexpr std::size_t cell_width = 8;  // a blank at least, then "L-125" or "250.0"
-static_assert(reading_width + calculator::cassette_row_count * cell_width <= 80);
+static_assert(reading_width + calculator::cassette_row_count * cell_width <= text_columns);
 
 void append_right(std::string& out, std::string_view text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');

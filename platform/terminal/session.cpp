@@ -80,10 +80,27 @@ void post_event(char event) {
   }
 }
 
+// A write of what the terminal takes at once, never waiting for room. The room that poll reports
+// may be less than the bytes (a terminal frees its queue in blocks, and another writer may take
+// it), and a blocking write then waits for the rest, for ever when nobody reads; in a hand-back,
+// where every signal is blocked, even a kill would not end it. The descriptor is non-blocking
+// for this one write only: its flags belong to the open file, which the shell shares.
+// Async-signal-safe.
+ssize_t write_without_waiting(int fd, const char* bytes, std::size_t count) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) != 0) return ::write(fd, bytes, count);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t n = ::write(fd, bytes, count);
+  const int write_errno = errno;
+  ::fcntl(fd, F_SETFL, flags);
+  errno = write_errno;
+  return n;
+}
+
 // Writes all bytes, repeating interrupted and partial writes; whether all were written. With
 // `wait_ms` -1 it waits as long as the terminal takes; otherwise it waits up to `wait_ms` for room
-// before each write and gives the rest up when none comes (a terminal nobody reads, or whose
-// output is stopped, must not hold the end forever). Async-signal-safe.
+// before each write, writes only what fits, and gives the rest up when no room comes (a terminal
+// nobody reads, or whose output is stopped, must not hold the end forever). Async-signal-safe.
 bool write_all(int fd, const char* bytes, std::size_t count, int wait_ms) {
   while (count > 0) {
     if (wait_ms >= 0) {
@@ -92,7 +109,8 @@ bool write_all(int fd, const char* bytes, std::size_t count, int wait_ms) {
       if (ready < 0 && errno == EINTR) continue;
       if (ready <= 0) return false;
     }
-    const ssize_t n = ::write(fd, bytes, count);
+    const ssize_t n =
+        wait_ms >= 0 ? write_without_waiting(fd, bytes, count) : ::write(fd, bytes, count);
     if (n > 0) {
       bytes += n;
       count -= static_cast<std::size_t>(n);

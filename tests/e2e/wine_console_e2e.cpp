@@ -90,7 +90,7 @@ TEST_F(WineConsoleEndToEnd, start_screen_with_the_earlier_lines_in_the_scrollbac
   EXPECT_TRUE(pane().wait_until([&] { return pane().row(4).rfind(shell_prompt, 0) == 0; }))
       << "the shell goes on below the last line\n"
       << pane().dump();
-  const PaneCell& shell_cell = pane().cells().at(3).at(0);
+  const PaneCell shell_cell = pane().cells().at(3).at(0);
   EXPECT_TRUE(shell_cell.foreground.empty() && shell_cell.background.empty())
       << "the shell writes in the terminal's own colours: "
       << test_support::describe_pen(shell_cell);

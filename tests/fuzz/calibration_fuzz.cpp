@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       // The top bit: a reading in hundredths (0.01 to 327.68), else whole (1 to 32768).
       const float whole = static_cast<float>((first & 0x7FFFu) + 1u);
-      points.push_back({(first & 0x8000u) != 0 ? whole / 100.0f : whole,
-                        static_cast<float>(second) / 100.0f});
+      points.push_back(
+          {(first & 0x8000u) != 0 ? whole / 100.0f : whole, static_cast<float>(second) / 100.0f});
     }
   }
 

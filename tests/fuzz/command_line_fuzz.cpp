@@ -15,7 +15,9 @@
 
 #include "app/command_line.h"
 #include "calculator/tape_model.h"
+#include "cli/number_text.h"
 #include "cli/reading.h"
+#include "cli/recorder_values.h"
 #include "cli/settings.h"
 #include "cli/table.h"
 #include "tests/fuzz/fuzz_checks.h"
@@ -49,9 +51,11 @@ void check_value_parsers(std::string_view text) {
       fuzz::fail(harness, "a cassette that its label does not name", text);
     }
   }
-  if (const std::optional<float> speed = cli::parse_speed(text)) {
-    const std::optional<float> back = cli::parse_speed(cli::speed_text(*speed));
-    if (!calculator::speed_range.holds(*speed) || !back || bits(*back) != bits(*speed)) {
+  if (const std::optional<cli::Speed> speed = cli::parse_speed(text)) {
+    const std::optional<cli::Speed> back = cli::parse_speed(cli::speed_text(*speed));
+    if (!calculator::speed_range.holds(speed->mm_per_second) || !back || !(*back == *speed) ||
+        bits(speed->length_per_minute) !=
+            bits(calculator::length_per_minute_at(speed->mm_per_second))) {
       fuzz::fail(harness, "a speed outside the range or not read back", text);
     }
   }
@@ -71,11 +75,15 @@ void check_request(const cli::Request& request, std::string_view input) {
   if (request.settings.ratio && !calculator::ratio_range.holds(*request.settings.ratio)) {
     fuzz::fail(harness, "a ratio outside the range", input);
   }
-  if (request.settings.speed && !calculator::speed_range.holds(*request.settings.speed)) {
+  if (request.settings.speed &&
+      !calculator::speed_range.holds(request.settings.speed->mm_per_second)) {
     fuzz::fail(harness, "a speed outside the range", input);
   }
   using Mode = cli::Request::Mode;
-  if (request.mode != Mode::readings && request.mode != Mode::table) {
+  const bool search = request.mode == Mode::at || request.mode == Mode::left ||
+                      request.mode == Mode::span || request.mode == Mode::fits ||
+                      request.mode == Mode::calibrate;
+  if (search) {
     if (request.cassettes.empty()) fuzz::fail(harness, "a search without a cassette", input);
     if (!(request.search.minutes >= 0.0f && std::isfinite(request.search.minutes))) {
       fuzz::fail(harness, "a search for a time that is no time", input);

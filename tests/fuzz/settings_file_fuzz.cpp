@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "calculator/tape_model.h"
+#include "cli/recorder_values.h"
 #include "cli/settings.h"
 #include "tests/fuzz/fuzz_checks.h"
 
@@ -24,10 +25,10 @@ constexpr float saved_speeds[] = {5.0f, 13.33f, 18.73f, 20.0f, 40.0f, 99.99f, 10
 
 cli::Settings change_of(std::uint8_t choice) {
   cli::Settings change;
-  const unsigned ratio = choice % 6u;  // 5: none
+  const unsigned ratio = choice % 6u;       // 5: none
   const unsigned speed = choice / 6u % 8u;  // 7: none
   if (ratio < std::size(saved_ratios)) change.ratio = saved_ratios[ratio];
-  if (speed < std::size(saved_speeds)) change.speed = saved_speeds[speed];
+  if (speed < std::size(saved_speeds)) change.speed = cli::speed_at(saved_speeds[speed]);
   return change;
 }
 
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<cli::Settings> settings = read_text(text);
   if (!settings) return 0;
   if ((settings->ratio && !calculator::ratio_range.holds(*settings->ratio)) ||
-      (settings->speed && !calculator::speed_range.holds(*settings->speed))) {
+      (settings->speed && !calculator::speed_range.holds(settings->speed->mm_per_second))) {
     fuzz::fail(harness, "a setting outside the range", text);
   }
   const std::string saved = cli::updated_settings_text(text, change, "f.conf");

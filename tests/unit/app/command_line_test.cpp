@@ -53,7 +53,7 @@ Command table(void (*adjust)(cli::Request&) = nullptr) {
 }
 
 // Indices in the cassette table.
-constexpr std::size_t l125 = 0, l250 = 1, l750 = 4, l960 = 6;
+constexpr std::size_t l125 = 0, l750 = 4, l960 = 6;
 
 std::string joined(const std::vector<std::string_view>& arguments) {
   std::string text;

@@ -17,8 +17,10 @@
 #include "calculator/tape_search.h"
 #include "cli/number_text.h"
 #include "cli/output_format.h"
+#include "cli/printable.h"
 #include "cli/reading.h"
 #include "cli/recorder_values.h"
+#include "cli/search.h"
 #include "tests/support/streams.h"
 
 namespace {
@@ -297,6 +299,41 @@ TEST(CommandLineCalibration, residuals_are_the_differences) {
       const auto difference = static_cast<float>(double{model} - double{measured});
       EXPECT_EQ(records[i][8], cli::number_text(difference));
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The hint how to use K stays within 80 columns: on one line where it fits, else split before
+// "oder mit „--save“ speichern." (a K and a speed of many digits).
+TEST(CommandLineCalibration, hint_fits_eighty_columns) {
+  const std::vector<cli::MeasuredPoint> points{{1000.0f, 120.0f}};
+  struct Case {
+    float ratio;                     // a stretch of this one ratio, shown with all its digits
+    std::optional<float> speed;      // --speed
+    std::vector<std::string> notes;  // the hint's lines
+  };
+  const Case cases[] = {
+      {1.1f, std::nullopt, {"Verwenden mit „--ratio 1.1“ oder mit „--save“ speichern."}},
+      {1.1f, 20.0f, {"Verwenden mit „--ratio 1.1 --speed beta2“ oder mit „--save“ speichern."}},
+      {0.100000024f,
+       5.0000005f,
+       {"Verwenden mit „--ratio 0.100000024 --speed 5.0000005“", "oder mit „--save“ speichern."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notes.front());
+    calculator::Calibration calibration{c.ratio, c.ratio, c.ratio, {0.0f}};
+    cli::CalibrationContext context{cli::default_speed(), std::nullopt, std::nullopt, std::nullopt};
+    if (c.speed) context.speed = *(context.speed_option = cli::speed_at(*c.speed));
+    const cli::Answer answer = cli::calibration_answer(4, points, calibration, context);
+    const std::vector<std::string>& notes = answer.layout.notes;
+    ASSERT_GE(notes.size(), c.notes.size());
+    EXPECT_EQ(std::vector<std::string>(notes.end() - static_cast<std::ptrdiff_t>(c.notes.size()),
+                                       notes.end()),
+              c.notes);
+    for (const std::string& note : notes) EXPECT_LE(cli::columns_of(note), cli::text_columns);
   }
 }
 

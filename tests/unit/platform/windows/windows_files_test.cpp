@@ -2,12 +2,16 @@
 // the replacement of a file in one step, in a folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -61,13 +65,13 @@ TEST_F(WindowsFiles, replacement_writes_the_bytes_and_leaves_no_temporary_file) 
 }
 
 TEST_F(WindowsFiles, failures_are_file_errors_and_leave_the_old_file) {
-  // A folder stands where the file should be: the rename is refused.
+  // A folder stands where the file should be: refused before anything is written, as on POSIX.
   fs::create_directories(folder_ / "occupied");
   try {
     platform::replace_file(folder_ / "occupied", "ratio = 1.2\n");
     ADD_FAILURE() << "no FileError";
   } catch (const platform::FileError& error) {
-    EXPECT_EQ(error.error, EACCES);
+    EXPECT_EQ(error.error, EISDIR);
   }
   EXPECT_TRUE(fs::is_directory(folder_ / "occupied"));
   EXPECT_EQ(names_in(folder_), std::vector<fs::path>{"occupied"});
@@ -89,6 +93,22 @@ TEST_F(WindowsFiles, failures_are_file_errors_and_leave_the_old_file) {
   } catch (const platform::FileError& error) {
     EXPECT_EQ(error.error, EFBIG);
   }
+}
+
+// The lock of a save (LockFileEx): a second lock of the same file waits until the first ends.
+TEST_F(WindowsFiles, a_second_lock_waits_for_the_first) {
+  const fs::path file = folder_ / "spulenlauf.conf";
+  std::optional<platform::FileLock> first(std::in_place, file);
+  std::atomic<bool> second_locked = false;
+  std::thread second([&] {
+    const platform::FileLock lock(file);
+    second_locked = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(second_locked) << "the second lock did not wait";
+  first.reset();
+  second.join();
+  EXPECT_TRUE(second_locked);
 }
 
 }  // namespace
