@@ -1,7 +1,8 @@
 // The files of the command line, through the operating system: where a user's settings live,
 // reading a small file whole, creating folders, and replacing a file in one step. Each system has
-// its own implementation (platform/terminal/files.cpp, platform/windows/files.cpp); the build
-// links the one of the platform built for.
+// its own implementation (platform/terminal/files.cpp, platform/windows/files.cpp; the browser's
+// module takes the POSIX one, on its memory file system); the build links the one of the platform
+// built for.
 //
 //   const platform::SettingsFolder place = platform::user_settings_folder();
 //   // POSIX: $XDG_CONFIG_HOME, or ~/.config; Windows: %APPDATA%

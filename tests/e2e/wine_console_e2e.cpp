@@ -291,17 +291,15 @@ TEST_F(WineCommandLine, saved_calibration_lands_in_the_application_data_and_is_u
   ASSERT_NE(ratio_at, std::string::npos) << text;
   const std::size_t value_at = ratio_at + std::string_view("\nratio = ").size();
   const std::string ratio = text.substr(value_at, text.find('\n', value_at) - value_at);
-  // Nothing of the temporary file is left beside it.
-  std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry :
-       std::filesystem::directory_iterator(file.parent_path())) {
-    ++entries;
+  // Nothing of the temporary file is left beside it (the save's lock file may stay).
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+    const std::filesystem::path name = entry.path().filename();
+    EXPECT_TRUE(name == "spulenlauf.conf" || name == ".spulenlauf.conf.lock") << name;
   }
-  EXPECT_EQ(entries, 1u);
 
   const test_support::ProcessResult used = run({"-c", "750", "100"});
   const test_support::ProcessResult given = run({"--ratio", ratio, "-c", "750", "100"});
-  std::filesystem::remove(file);
+  std::filesystem::remove_all(file.parent_path());  // the prefix's settings as they were
   EXPECT_EQ(used.exit_code, 0) << used.errors;
   // The same figures; the line of the recorder in effect names where its K comes from.
   std::string from_the_file = given.output;

@@ -80,7 +80,10 @@ void check_request(const cli::Request& request, std::string_view input) {
     fuzz::fail(harness, "a speed outside the range", input);
   }
   using Mode = cli::Request::Mode;
-  if (request.mode != Mode::readings && request.mode != Mode::table) {
+  const bool search = request.mode == Mode::at || request.mode == Mode::left ||
+                      request.mode == Mode::span || request.mode == Mode::fits ||
+                      request.mode == Mode::calibrate;
+  if (search) {
     if (request.cassettes.empty()) fuzz::fail(harness, "a search without a cassette", input);
     if (!(request.search.minutes >= 0.0f && std::isfinite(request.search.minutes))) {
       fuzz::fail(harness, "a search for a time that is no time", input);

@@ -391,7 +391,7 @@ for (const [name, options, touch] of [
       assert.ok(width <= (narrow ? 320 : 1280), `${typed.question}: ${width} px wide`);
       // The address now asks the same question: opened afresh it shows the same table.
       const address = await tab.evaluate(() => location.search);
-      const again = await openRechner(address, options);
+      const again = await openRechner(address, { ...options, context: tab.browserContext() });
       assert.deepEqual((await readResult(again)).rows, shown.rows, `${typed.question}: ${address}`);
       await closeTab(again);
     }

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -50,6 +52,14 @@ class InterruptingSignal {
  private:
   struct sigaction old_ = {};
 };
+
+// Waits until `condition` holds, for 10 seconds at most (a guard, not a measurement).
+void within_guard(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -185,8 +195,17 @@ TEST(PosixSystemOutput, writes_everything_through_partial_and_interrupted_writes
     signals_caught = 0;
     PosixSystem system(STDIN_FILENO, pipe.write_end);
     std::string received;
+    // The reader starts once the pipe is full, so that the write has met it full (blocked, or
+    // refused on the non-blocking descriptor), and with signals once one has come after that,
+    // while the write can make no progress.
     std::thread reader([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const int capacity = ::fcntl(pipe.read_end, F_GETPIPE_SZ);
+      within_guard([&] {
+        int queued = 0;
+        return ::ioctl(pipe.read_end, FIONREAD, &queued) == 0 && queued >= capacity;
+      });
+      const int caught_when_full = signals_caught.load();
+      if (c.signals) within_guard([&] { return signals_caught.load() > caught_when_full; });
       received = test_support::read_to_end(pipe.read_end);
     });
     std::atomic<bool> done{false};
