@@ -1,7 +1,10 @@
-// The page's script: draws the program's text screen, queues the key events for it, shows how a
-// run ended, and starts the program (spulenlauf.js and spulenlauf.wasm, made by the browser
-// build). The program reaches this script as Module.page and calls the operations of its
-// platform::Page (platform/web/page.h); the waits among them return promises.
+// The page's script: draws the program's text screen and keeps its text as lines (the text view,
+// what a screen reader hears, what is copied), turns key events and what a phone's on-screen
+// keyboard types into key events for the program, shows how a run ended, and starts the program
+// (spulenlauf.js and spulenlauf.wasm, made by the browser build). The program reaches this script
+// as Module.page and calls the operations of its platform::Page (platform/web/page.h); the waits
+// among them return promises. The program's facts (the screen's size, the colours, the packed
+// modifier flags) are in pageFacts, which the build puts before this script.
 //
 // For tests, the page says what it is doing in <body data-state>: "loading", "running" (the
 // program computes or writes), "waiting" (for a key, with no key event queued), "ended" (a run
@@ -12,18 +15,21 @@
 'use strict';
 
 (() => {
-  const columns = 80;
-  const rows = 25;
+  const { columns, rows, modifiers } = pageFacts;
   const queueLimit = 256; // key events kept while the program is busy; more are dropped
 
   const body = document.body;
-  const frame = document.getElementById('frame');
+  const frame = document.getElementById('frame'); // the screen's view
   const screen = document.getElementById('screen');
+  const cellRows = document.getElementById('cells');
   const cursor = document.getElementById('cursor');
-  const keysLine = document.getElementById('keys');
+  const typing = document.getElementById('typing');
+  const textView = document.getElementById('text-view');
+  const announcer = document.getElementById('announce');
   const endLine = document.getElementById('end');
   const notice = document.getElementById('notice');
   const restartButton = document.getElementById('restart');
+  const copyButton = document.getElementById('copy');
 
   // --- The screen ------------------------------------------------------------------------------
 
@@ -41,7 +47,7 @@
       line.appendChild(span);
       cells.push(span);
     }
-    screen.insertBefore(line, cursor);
+    cellRows.appendChild(line);
   }
 
   function drawCell(index, packed) {
@@ -57,9 +63,16 @@
 
   for (let index = 0; index < cells.length; index++) drawCell(index, blank);
 
-  let palette = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500',
-    '#aaaaaa', '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55',
-    '#ffffff']; // until the program loads its own
+  // The screen's size comes from its box's (style.css). Firefox keeps the size it worked out
+  // while a resize of the window was still being laid out: once the box has its new size, the
+  // screen is made to look again.
+  new ResizeObserver(() => {
+    screen.style.display = 'none';
+    void screen.offsetWidth;
+    screen.style.display = '';
+  }).observe(document.getElementById('screen-box'));
+
+  let palette = pageFacts.palette; // until the program loads its own
   const colourRules = document.createElement('style');
   document.head.appendChild(colourRules);
 
@@ -100,6 +113,91 @@
     }
   }
 
+  // --- The screen's text -----------------------------------------------------------------------
+
+  // The rows as shown, each without its trailing blanks.
+  function screenLines() {
+    const lines = [];
+    for (let row = 0; row < rows; row++) {
+      const glyphs = drawn.subarray(row * columns, (row + 1) * columns);
+      lines.push(String.fromCharCode(...glyphs.map((packed) => packed >>> 16)).trimEnd());
+    }
+    return lines;
+  }
+
+  // The rows up to the last that holds text.
+  function textLines(lines = screenLines()) {
+    let end = lines.length;
+    while (end > 0 && lines[end - 1] === '') end--;
+    return lines.slice(0, end);
+  }
+
+  // The text view: one element per line, so that a screen reader reads whole lines.
+  function showText(lines) {
+    const shown = textLines(lines);
+    while (textView.childElementCount > shown.length) textView.lastElementChild.remove();
+    while (textView.childElementCount < shown.length) {
+      textView.appendChild(document.createElement('div'));
+    }
+    shown.forEach((line, index) => {
+      const element = textView.children[index];
+      if (element.textContent !== line) element.textContent = line;
+    });
+  }
+
+  // What the live region says when the program waits again: the rows that changed since the last
+  // wait, and the whole screen when its first row changed (a new page). The screen may have
+  // scrolled meanwhile: the rows are compared at the shift that keeps most rows of text. Typing
+  // on the cursor's row alone says nothing (a screen reader echoes the keys itself).
+  let spokenLines = new Array(rows).fill('');
+
+  function announceChanges(lines) {
+    let shift = 0;
+    let kept = -1;
+    for (let by = 0; by < rows; by++) {
+      let same = 0;
+      for (let row = 0; row + by < rows; row++) {
+        if (lines[row] !== '' && lines[row] === spokenLines[row + by]) same++;
+      }
+      if (same > kept) [shift, kept] = [by, same];
+    }
+    const changed = [];
+    lines.forEach((line, row) => {
+      if (line !== (spokenLines[row + shift] ?? '')) changed.push(row);
+    });
+    spokenLines = lines;
+    if (changed.every((row) => row === cursorPlace.row - 1)) return;
+    const said = changed.includes(0) && shift === 0 ? lines : changed.map((row) => lines[row]);
+    announce(said.filter((line) => line !== ''));
+  }
+
+  function announce(lines) {
+    announcer.replaceChildren(
+      ...lines.map((line) => {
+        const element = document.createElement('div');
+        element.textContent = line;
+        return element;
+      }),
+    );
+  }
+
+  // The screen as text lines, for the clipboard.
+  copyButton.addEventListener('click', () => {
+    const text = textLines().join('\n') + '\n';
+    const done = () => {
+      copyButton.textContent = 'Kopiert';
+      setTimeout(() => (copyButton.textContent = 'Kopieren'), 1500);
+    };
+    navigator.clipboard.writeText(text).then(done, () => {
+      // No clipboard for scripts here: the text view, selected, is copied as a selection is.
+      const range = document.createRange();
+      range.selectNodeContents(textView);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      if (document.execCommand('copy')) done();
+    });
+  });
+
   // --- The keys --------------------------------------------------------------------------------
 
   const queue = [];
@@ -107,10 +205,21 @@
   let ended = false; // a run has ended and the notice is shown
   let endWait = null; // resolves the wait of the ended run
   let waits = 0;
+  let program = null; // the program's module, once it runs
 
   function setState(state) {
     body.dataset.state = state;
   }
+
+  // A key event for the program: KeyboardEvent's code and key, and its modifiers packed as the
+  // program unpacks them (platform::key_event).
+  function keyEvent(code, key, held = {}) {
+    let flags = 0;
+    for (const [property, flag] of Object.entries(modifiers)) if (held[property]) flags |= flag;
+    return { code, key, flags };
+  }
+
+  const enterKey = keyEvent('Enter', 'Enter');
 
   function enqueue(event) {
     if (queue.length < queueLimit) queue.push(event);
@@ -121,10 +230,41 @@
     }
   }
 
-  // Every key goes to the program, the browser's own shortcuts included (Ctrl+R is the insert
-  // toggle, Tab and F1-F12 are keys of the program), except those with the system's Meta key.
+  // Key events for the program, from a key, a key button or the on-screen keyboard. After the end
+  // of a run, Enter starts it again and the rest is dropped.
+  function type(events) {
+    if (broken || !program) return;
+    if (ended) {
+      if (events.some((event) => event.key === 'Enter')) restart();
+      return;
+    }
+    events.forEach(enqueue);
+  }
+
+  // The program's keys go to it while its view is shown and the focus is on the screen (or
+  // nowhere); a button, a link or a field of a form keeps its own keys.
+  function keysForProgram() {
+    const focused = document.activeElement;
+    return !frame.closest('[hidden]') && (!focused || focused === body || focused === typing);
+  }
+
+  function programTakes(event) {
+    page.askedKeyEvent = event;
+    return program._page_program_takes_key() !== 0;
+  }
+
+  // Ctrl+. takes the focus from the screen to the first control after it; Tab and Shift+Tab are
+  // keys of the program.
+  function leaveScreen() {
+    const controls = [...document.querySelectorAll('button, a[href], input, select, textarea')];
+    const next = controls
+      .slice(controls.indexOf(typing) + 1)
+      .find((control) => control.offsetParent !== null && !control.disabled);
+    if (next) next.focus();
+  }
+
   window.addEventListener('keydown', (event) => {
-    if (broken) return;
+    if (broken || !program || !keysForProgram()) return;
     if (ended) {
       if (event.key === 'Enter') {
         event.preventDefault();
@@ -132,24 +272,87 @@
       }
       return;
     }
-    if (event.metaKey || event.isComposing) return;
-    event.preventDefault();
-    enqueue({
-      code: event.code,
-      key: event.key,
+    // An on-screen keyboard's key: what it types comes as input events on the typing element.
+    if (event.isComposing || event.keyCode === 229 || event.key === 'Unidentified') return;
+    const held = {
       shiftKey: event.shiftKey,
       ctrlKey: event.ctrlKey,
       altKey: event.altKey,
       altGraph: event.getModifierState('AltGraph'),
-      metaKey: false,
-    });
+      metaKey: event.metaKey,
+    };
+    const key = keyEvent(event.code, event.key, held);
+    if (!programTakes(key)) {
+      if (event.ctrlKey && !event.altKey && !event.metaKey && event.key === '.') {
+        event.preventDefault();
+        leaveScreen();
+      }
+      return; // the browser's: zoom, its shortcuts, keys that mean nothing to the program
+    }
+    event.preventDefault();
+    enqueue(key);
   });
+
+  // The typing element: a tap on the screen gives it the focus, so that a phone shows its
+  // keyboard. What that keyboard types, deletes or breaks becomes key events, and the element is
+  // emptied each time. Text being composed stays until the composition ends; where an event cannot
+  // be cancelled, the input event that follows brings the text instead.
+  screen.addEventListener('click', () => typing.focus({ preventScroll: true }));
+
+  function textKeys(text) {
+    const events = [];
+    for (const character of text.replace(/\r\n?/g, '\n')) {
+      events.push(character === '\n' ? enterKey : keyEvent('', character));
+    }
+    return events;
+  }
+
+  const deleteKeys = {
+    Backward: keyEvent('Backspace', 'Backspace'),
+    Forward: keyEvent('Delete', 'Delete'),
+  };
+
+  function inputKeys(inputType, text) {
+    if (inputType.startsWith('insert')) {
+      return inputType === 'insertLineBreak' || inputType === 'insertParagraph'
+        ? [enterKey]
+        : textKeys(text ?? '');
+    }
+    const direction = /^delete.*(Backward|Forward)$/.exec(inputType);
+    return direction ? [deleteKeys[direction[1]]] : [];
+  }
+
+  typing.addEventListener('beforeinput', (event) => {
+    if (event.isComposing || event.inputType === 'insertCompositionText' || !event.cancelable) {
+      return;
+    }
+    event.preventDefault();
+    type(inputKeys(event.inputType, event.data ?? event.dataTransfer?.getData('text/plain')));
+  });
+
+  typing.addEventListener('input', (event) => {
+    if (event.isComposing) return;
+    const text = typing.value;
+    typing.value = '';
+    type(text !== '' ? textKeys(text) : inputKeys(event.inputType, ''));
+  });
+
+  typing.addEventListener('compositionend', (event) => {
+    typing.value = '';
+    type(textKeys(event.data ?? ''));
+  });
+
+  // The keys a phone's keyboard lacks, as buttons.
+  for (const button of document.querySelectorAll('#touch-keys button')) {
+    const { code, key, modifier } = button.dataset;
+    const event = keyEvent(code, key, modifier ? { [modifier]: true } : {});
+    button.addEventListener('click', () => type([event]));
+  }
 
   function restart() {
     if (!ended) return;
     ended = false;
     endLine.hidden = true;
-    fit();
     queue.length = 0;
     setState('running');
     endWait();
@@ -157,7 +360,7 @@
 
   // The browser keeps Ctrl+T for itself outside full screen: the button types it.
   document.getElementById('key-line').addEventListener('click', () => {
-    if (!ended && !broken) enqueue({ code: 'KeyT', key: 't', ctrlKey: true });
+    if (!ended) type([keyEvent('KeyT', 't', { ctrlKey: true })]);
   });
   // In full screen Chromium can pass the browser's reserved keys on as well.
   document.getElementById('full-screen').addEventListener('click', () => {
@@ -167,14 +370,25 @@
       .catch(() => {});
   });
   restartButton.addEventListener('click', restart);
-  // A click leaves the focus where it was, so that Enter and Space stay keys of the program.
+  // A click or a tap leaves the focus where it was, so that Enter and Space stay keys of the
+  // program and a phone's keyboard stays up.
   for (const button of document.querySelectorAll('button')) {
+    button.addEventListener('pointerdown', (event) => event.preventDefault());
     button.addEventListener('mousedown', (event) => event.preventDefault());
   }
 
   // --- The page as the program sees it (platform::Page) ----------------------------------------
 
+  // Each wait shows the screen's text and says what changed.
+  function screenSettled() {
+    const lines = screenLines();
+    showText(lines);
+    announceChanges(lines);
+  }
+
   const page = {
+    askedKeyEvent: null, // the keydown the page asks the program about (programTakes)
+
     loadPalette(colours) {
       palette = colours.map((rgb) => '#' + rgb.toString(16).padStart(6, '0'));
       writeColourRules();
@@ -193,8 +407,10 @@
     showCursor(row, column, start, end, visible) {
       cursorPlace.row = row;
       cursorPlace.column = column;
-      cursor.style.setProperty('--row', row - 1);
-      cursor.style.setProperty('--column', column - 1);
+      for (const element of [cursor, typing]) {
+        element.style.setProperty('--row', row - 1);
+        element.style.setProperty('--column', column - 1);
+      }
       cursor.style.setProperty('--start', start);
       cursor.style.setProperty('--lines', Math.max(1, end - start + 1));
       cursor.classList.toggle('shown', visible);
@@ -218,6 +434,7 @@
       body.dataset.waits = waits;
       if (!body.dataset.firstPrompt) body.dataset.firstPrompt = performance.now().toFixed(1);
       if (queue.length > 0) return Promise.resolve();
+      screenSettled();
       setState('waiting');
       return new Promise((resolve) => {
         wake = () => {
@@ -237,35 +454,14 @@
       notice.textContent = text;
       restartButton.hidden = false;
       endLine.hidden = false;
-      fit();
+      screenSettled();
+      announce([text]);
       setState('ended');
       return new Promise((resolve) => {
         endWait = resolve;
       });
     },
   };
-
-  // --- Size ------------------------------------------------------------------------------------
-
-  // The largest cells of the PC's 9:16 shape with which the screen, its border and the lines
-  // below it fit the window: the frame's padding is 12 px, the border half a cell on each side,
-  // and each line below the screen comes after a gap of half a cell and 10 px. The key line's
-  // height depends on the width it is given, so the sizes are worked out twice.
-  function fit() {
-    for (let pass = 0; pass < 2; pass++) {
-      const lines = [keysLine, endLine].filter((line) => !line.hidden);
-      const below = lines.reduce((sum, line) => sum + line.offsetHeight + 10, 0);
-      const above = frame.getBoundingClientRect().top + window.scrollY; // the views' tabs
-      const byHeight =
-        (window.innerHeight - above - 24 - below) / (rows + 1 + 0.5 * lines.length);
-      const byWidth = (window.innerWidth - 24) / ((columns * 9) / 16 + 1);
-      const cell = Math.max(8, Math.floor(Math.min(byHeight, byWidth) * 4) / 4);
-      frame.style.setProperty('--cell-h', cell + 'px');
-      frame.style.setProperty('--cell-w', (cell * 9) / 16 + 'px');
-    }
-  }
-  window.addEventListener('resize', fit);
-  fit();
 
   // --- Start -----------------------------------------------------------------------------------
 
@@ -280,8 +476,14 @@
         : 'Das Programm ist ausgefallen: ' + what;
     restartButton.hidden = true;
     endLine.hidden = false;
-    fit();
+    announce([notice.textContent]);
     setState('failed');
+  }
+
+  // Offline use and installing: the service worker keeps the page's files (sw.js). It is
+  // registered once the page has loaded, so that its copies do not compete with the first load.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
   }
 
   setState('loading');
@@ -289,11 +491,15 @@
     failed('spulenlauf.js fehlt.');
     return;
   }
-  createSpulenlauf({
+  const settings = {
     page,
     print: () => {},
     printErr: (text) => console.warn(text),
-    onRuntimeInitialized: () => setState('running'),
+    onRuntimeInitialized: () => {
+      program = settings;
+      setState('running');
+    },
     onAbort: (what) => failed(String(what)),
-  }).catch((error) => failed(String(error)));
+  };
+  createSpulenlauf(settings).catch((error) => failed(String(error)));
 })();

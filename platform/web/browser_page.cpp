@@ -23,15 +23,16 @@ EM_JS(void, page_show_cursor, (int row, int column, int start, int end, int visi
 
 EM_JS(void, page_bell, (), { Module.page.bell(); });
 
-// Takes the oldest queued key event: its code and key into the buffers (UTF-8, cut to the size
-// given, with a terminating zero), and its modifiers as ModifierFlag flags; -1 when none is queued.
-EM_JS(int, page_take_key_event, (char* code, int code_size, char* key, int key_size), {
-  const event = Module.page.takeKeyEvent();
+// A key event of the page: the oldest queued one, taken (`asked` 0), or the one the page asks
+// about at a keydown (`asked` 1, Module.page.askedKeyEvent). Its code and key go into the buffers
+// (UTF-8, cut to the size given, with a terminating zero), and its modifiers, which the page packed
+// as ModifierFlag flags, are returned; -1 when none is queued.
+EM_JS(int, page_key_event, (int asked, char* code, int code_size, char* key, int key_size), {
+  const event = asked ? Module.page.askedKeyEvent : Module.page.takeKeyEvent();
   if (!event) return -1;
   stringToUTF8(event.code, code, code_size);
   stringToUTF8(event.key, key, key_size);
-  return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-         (event.altGraph ? 8 : 0) | (event.metaKey ? 16 : 0);
+  return event.flags;
 });
 
 EM_ASYNC_JS(void, page_wait_for_key_event, (), { await Module.page.nextKeyEvent(); });
@@ -42,6 +43,14 @@ EM_ASYNC_JS(void, page_end_run, (const char* notice, int length), {
   await Module.page.endRun(UTF8ToString(notice, length));
 });
 // clang-format on
+
+std::optional<KeyEvent> page_key_event(bool asked) {
+  char code[64];  // the longest names ("AudioVolumeMute") fit; a cut one matches no key
+  char key[64];
+  const int flags = page_key_event(asked ? 1 : 0, code, sizeof code, key, sizeof key);
+  if (flags < 0) return std::nullopt;
+  return key_event(code, key, static_cast<unsigned>(flags));
+}
 
 }  // namespace
 
@@ -59,13 +68,7 @@ void BrowserPage::show_cursor(int row, int column, CursorLines lines, bool visib
 
 void BrowserPage::bell() { page_bell(); }
 
-std::optional<KeyEvent> BrowserPage::take_key_event() {
-  char code[64];  // the longest names ("AudioVolumeMute") fit; a cut one matches no key
-  char key[64];
-  const int flags = page_take_key_event(code, sizeof code, key, sizeof key);
-  if (flags < 0) return std::nullopt;
-  return key_event(code, key, static_cast<unsigned>(flags));
-}
+std::optional<KeyEvent> BrowserPage::take_key_event() { return page_key_event(false); }
 
 void BrowserPage::wait_for_key_event() { page_wait_for_key_event(); }
 
@@ -77,3 +80,13 @@ void BrowserPage::end_run(std::string_view notice) {
 }
 
 }  // namespace platform
+
+// Asked by the page at each keydown, while the program waits: whether the key event in
+// Module.page.askedKeyEvent is the program's (1) or the browser keeps it (0), as
+// platform::program_takes decides. It runs while the program's stack is set aside and waits for
+// nothing itself, which is what the asynchronous-call transformation allows; the strings come
+// through the program's own buffers, since the runtime's string calls would wait for the program.
+extern "C" EMSCRIPTEN_KEEPALIVE int page_program_takes_key() {
+  const std::optional<platform::KeyEvent> event = platform::page_key_event(true);
+  return event && platform::program_takes(*event) ? 1 : 0;
+}

@@ -1,7 +1,8 @@
-// The keyboard in a web page: the page's keydown events, translated into PC keystrokes
-// (platform/web/keys) and kept in a keyboard buffer.
+// The keyboard in a web page: the page's key events (keydown events, key buttons, what an
+// on-screen keyboard types), translated into PC keystrokes (platform/web/keys) and kept in one
+// keyboard buffer.
 //
-// The page queues every keydown event the program may want; the keyboard takes them in only
+// The page queues every key event the program may want; the keyboard takes them in only
 // when the program asks (poll, test, wait or discard), in the order they came, so keys typed while
 // a page is computed or written wait and appear in the next input line. Events that give no
 // keystroke (Shift alone, a dead key) are dropped as they are taken in. Waiting for a key sleeps

@@ -322,4 +322,16 @@ std::optional<Keystroke> translate_key(const KeyEvent& event) {
   return placeless(event);
 }
 
+bool program_takes(const KeyEvent& event) {
+  static constexpr std::string_view zoom_keys[] = {"+", "-", "=", "0"};
+  static constexpr std::string_view zoom_codes[] = {"NumpadAdd", "NumpadSubtract", "Numpad0"};
+  if (event.ctrl && !event.alt && !event.alt_graph) {
+    for (const std::string_view key : zoom_keys)
+      if (event.key == key) return false;
+    for (const std::string_view code : zoom_codes)
+      if (event.code == code) return false;
+  }
+  return translate_key(event).has_value();
+}
+
 }  // namespace platform

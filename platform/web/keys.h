@@ -60,4 +60,14 @@ KeyEvent key_event(std::string code, std::string key, unsigned flags);
 //   {"F12", "F12", shift} -> (0x00, 0x88)  {"Pause", "Pause"} -> (0x00, 0x00)
 std::optional<Keystroke> translate_key(const KeyEvent& event);
 
+// Whether a keydown event is the program's, or the browser keeps it: the browser keeps the keys
+// that give no keystroke (so that they do there what they always do, Ctrl+. among them, which
+// the page uses to move the focus off the screen) and the zoom keys, Ctrl with +, - or 0 (on the
+// main block, = too, and on the keypad), though Ctrl+- and Ctrl++ on some layouts are keystrokes.
+// Examples:
+//   {"KeyA", "a"} -> true          {"ShiftLeft", "Shift"} -> false
+//   {"Minus", "-", ctrl} -> false  {"BracketRight", "+", ctrl} -> false (German layout)
+//   {"Digit0", "0", ctrl} -> false {"KeyA", "a", meta} -> false
+bool program_takes(const KeyEvent& event);
+
 }  // namespace platform

@@ -36,8 +36,9 @@ class Page {
   virtual void show_cursor(int row, int column, CursorLines lines, bool visible) = 0;
   virtual void bell() = 0;
 
-  // The keys: the next keydown event the page has queued, oldest first, or nothing; and the wait
-  // until one is queued.
+  // The keys: the next key event the page has queued, oldest first, or nothing; and the wait
+  // until one is queued. A key event is a keydown the program takes (platform::program_takes),
+  // a key button's, or one character or editing key of what an on-screen keyboard typed.
   virtual std::optional<KeyEvent> take_key_event() = 0;
   virtual void wait_for_key_event() = 0;
 

@@ -1,60 +1,47 @@
-// The web page in headless Chromium (Debian's), driven through the DevTools protocol: served by
-// `python3 -m http.server` on a loopback port as the README says, typed into with the browser's
-// own key events, and read back from the page's cells.
+// The web page on a desktop, in headless Chromium (Debian's, driven through the DevTools protocol)
+// or Firefox ESR (through WebDriver BiDi): served by `python3 -m http.server` on a loopback port as
+// the README says, typed into with the browser's own key events, and read back from the page's
+// cells.
 //
 // Run by .ci/web:  node --test tests/e2e/web/page_test.mjs
 // Environment: SPULENLAUF_PAGE (the built page folder, build/web/page), SPULENLAUF_NATIVE (the
 // native program, build/default/spulenlauf, whose piped output the page must match),
-// SPULENLAUF_WEB_OUT (where the screenshot and the figures go, build/web), CHROMIUM.
+// SPULENLAUF_WEB_OUT (where the screenshot and the figures go, build/web), and the browser's
+// (tests/e2e/web/browser.mjs).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
-import { serve } from './serve.mjs';
+import { browserName, idle, inChromium, launch, readScreen, serve, shownRows } from './browser.mjs';
 
 const pageDir = process.env.SPULENLAUF_PAGE ?? 'build/web/page';
 const nativeProgram = process.env.SPULENLAUF_NATIVE ?? 'build/default/spulenlauf';
 const outDir = process.env.SPULENLAUF_WEB_OUT ?? 'build/web';
-const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
 const prompt = 'Zählwerkstand eingeben: (0 = Ende) ';
 const blankRow = ' '.repeat(80);
 const figures = [];
+const outSuffix = inChromium ? '' : '-' + browserName; // the figures' and screenshot's files
 
 let server; // the python3 http.server child
 let origin; // http://127.0.0.1:port
 let browser;
-let userDataDir;
 
 // --- Serving and the browser ---------------------------------------------------------------------
 
 before(async () => {
   ({ child: server, origin } = await serve(pageDir));
-  userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'spulenlauf-chromium-'));
-  const args = [
-    '--headless',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // root has no sandbox
-  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir });
+  browser = await launch();
   figures.push(`browser: ${await browser.version()}`);
 });
 
 after(async () => {
   if (browser) await browser.close();
   if (server) server.kill();
-  if (userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
   if (figures.length > 0) {
-    fs.writeFileSync(path.join(outDir, 'page-figures.txt'), figures.join('\n') + '\n');
+    fs.writeFileSync(path.join(outDir, `page-figures${outSuffix}.txt`), figures.join('\n') + '\n');
     for (const line of figures) console.log(line);
   }
 });
@@ -78,45 +65,7 @@ async function openPage() {
   return tab;
 }
 
-// Waits until the program waits for a key with none queued (or a run has ended).
-async function idle(tab, state = 'waiting') {
-  const reached = (wanted) => document.body.dataset.state === wanted;
-  await tab.waitForFunction(reached, { timeout: 10000 }, state);
-}
-
 // --- Reading the page --------------------------------------------------------------------------
-
-// The screen as its cells hold it: each row's code page 437 bytes (as a latin1 string), its
-// attributes and its text as shown; the cursor.
-function readScreen(tab) {
-  return tab.evaluate(() => {
-    const rows = [...document.querySelectorAll('#screen .row')].map((row) => {
-      const cells = [...row.children];
-      return {
-        bytes: cells.map((cell) => String.fromCharCode(Number(cell.dataset.c))).join(''),
-        attributes: cells.map((cell) => Number(cell.dataset.a)),
-        text: cells.map((cell) => cell.textContent).join(''),
-      };
-    });
-    const cursor = document.getElementById('cursor');
-    const style = cursor.style;
-    return {
-      rows,
-      cursor: {
-        row: Number(style.getPropertyValue('--row')) + 1,
-        column: Number(style.getPropertyValue('--column')) + 1,
-        start: Number(style.getPropertyValue('--start')),
-        lines: Number(style.getPropertyValue('--lines')),
-        shown: cursor.classList.contains('shown'),
-      },
-    };
-  });
-}
-
-// The 25 rows as shown text, one string each.
-async function shownRows(tab) {
-  return (await readScreen(tab)).rows.map((row) => row.text);
-}
 
 async function typeLine(tab, text) {
   await tab.keyboard.type(text);
@@ -219,7 +168,7 @@ test('the page for 100, its colours and a screenshot', async () => {
   assert.deepEqual(colours.header, ['rgb(0, 0, 0)', 'rgb(170, 170, 170)']);
   assert.deepEqual(colours.last, ['rgb(0, 0, 0)', 'rgb(170, 170, 170)']);
   assert.deepEqual(colours.after, ['rgb(170, 170, 170)', 'rgb(0, 0, 0)']);
-  const shot = path.join(outDir, 'page-100.png');
+  const shot = path.join(outDir, `page-100${outSuffix}.png`);
   await tab.screenshot({ path: shot });
   figures.push(`screenshot of the page for 100: ${shot}`);
   await tab.close();
@@ -316,7 +265,7 @@ test('Ctrl+C and Pause break the input; the button starts again; 0 ends', async 
   let rows = await shownRows(tab);
   assert.equal(rows[2], (prompt + '12*Unterbrochen*').padEnd(80));
   assert.equal(rows[3], 'Beliebige Taste zum Fortsetzen drücken'.padEnd(80));
-  await tab.keyboard.press('Space');
+  await tab.keyboard.press(inChromium ? 'Space' : ' '); // WebDriver BiDi names it by its character
   await idle(tab, 'ended');
   assert.equal(await tab.$eval('#notice', (e) => e.textContent),
     'Programm beendet: *Unterbrochen*. Exit-Code 0.');
@@ -398,4 +347,76 @@ test('load size and the time from load to the first prompt', async () => {
   assert.ok(times[2] > 0);
   figures.push('load to first prompt (headless Chromium, cache off, 5 loads): ' +
     `median ${times[2]} ms, range ${times[0]}-${times[4]} ms`);
+});
+
+// --- Loading, the browser's keys, the focus ------------------------------------------------------
+
+// The program held back: the screen says it is loading, at the size it keeps, and nothing shifts
+// when the program comes.
+test('until the first prompt the screen says Lädt …, at its final size', {
+  skip: !inChromium && 'holds the program back by request interception of the DevTools protocol',
+}, async () => {
+  const context = await browser.createBrowserContext(); // no service worker of earlier visits
+  const tab = await context.newPage();
+  await tab.setViewport({ width: 1024, height: 640 });
+  await tab.setRequestInterception(true);
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  tab.on('request', (request) => {
+    if (request.url().endsWith('.wasm')) held.then(() => request.continue());
+    else request.continue();
+  });
+  await tab.evaluateOnNewDocument(() => {
+    window.shifts = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.shifts += entry.value;
+    }).observe({ type: 'layout-shift', buffered: true });
+  });
+  await tab.goto(origin + '/');
+  const place = () => tab.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const loading = document.getElementById('loading');
+    return { box: [box.x, box.y, box.width, box.height].join(' '),
+      loading: loading.checkVisibility() ? loading.textContent : '' };
+  });
+  const before = await place();
+  assert.equal(before.loading, 'Lädt …');
+  release();
+  await idle(tab);
+  const after = await place();
+  assert.equal(after.loading, '');
+  assert.equal(after.box, before.box);
+  assert.ok((await tab.evaluate(() => window.shifts)) < 0.01, 'no layout shift');
+  await context.close();
+});
+
+// Which keydown events the page takes for the program and which it leaves to the browser.
+test('the zoom keys and the keys without meaning stay with the browser; Ctrl+. leaves', async () => {
+  const tab = await openPage();
+  const taken = await tab.evaluate(() => {
+    const keys = [
+      ['KeyA', 'a', {}], ['Tab', 'Tab', {}], ['Digit1', '1', {}],
+      ['Minus', '-', { ctrlKey: true }], ['BracketRight', '+', { ctrlKey: true }],
+      ['Digit0', '0', { ctrlKey: true }], ['ShiftLeft', 'Shift', { shiftKey: true }],
+      ['KeyR', 'r', { metaKey: true }], ['Period', '.', { ctrlKey: true }],
+    ];
+    return keys.map(([code, key, held]) => {
+      const event = new KeyboardEvent('keydown', { code, key, ...held, cancelable: true });
+      window.dispatchEvent(event);
+      return `${code} ${event.defaultPrevented ? 'page' : 'browser'}`;
+    });
+  });
+  assert.deepEqual(taken, ['KeyA page', 'Tab page', 'Digit1 page', 'Minus browser',
+    'BracketRight browser', 'Digit0 browser', 'ShiftLeft browser', 'KeyR browser',
+    'Period page']);
+  await idle(tab);
+  assert.equal((await shownRows(tab))[2].trimEnd(), prompt + 'a       1');
+  // Ctrl+. took the focus to the first button after the screen; there Enter is the button's.
+  assert.equal(await tab.evaluate(() => document.activeElement.id), 'key-line');
+  await tab.keyboard.press('Enter');
+  await idle(tab);
+  assert.equal((await shownRows(tab))[24].trimEnd(), '1       2       3       4       5       6' +
+    '       7       8       9       10', 'the button typed Ctrl+T, the program got no Enter');
+  assert.equal((await shownRows(tab))[0].trimEnd(), 'Spulenlaufanzeiger V1.1');
+  await tab.close();
 });

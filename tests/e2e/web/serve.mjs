@@ -6,7 +6,9 @@ import { spawn } from 'node:child_process';
 export function serve(dir) {
   return new Promise((resolve, reject) => {
     const args = ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir];
-    const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'pipe'] });
+    // Its log of every request goes to standard error, which nobody reads: a pipe would fill up
+    // and stop the server once a test has made enough requests.
+    const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'ignore'] });
     let seen = '';
     child.stdout.on('data', (chunk) => {
       seen += chunk;

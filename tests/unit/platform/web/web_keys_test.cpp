@@ -189,6 +189,45 @@ TEST(WebKeys, keys_without_a_known_place_go_by_their_key) {
   });
 }
 
+// What the page leaves to the browser: the keys that give nothing (the focus key Ctrl+. among
+// them) and the zoom keys, also where a layout makes Ctrl with + or - a keystroke.
+TEST(WebKeys, the_browser_keeps_keys_without_a_keystroke_and_the_zoom_keys) {
+  struct Row {
+    const char* code;
+    const char* key;
+    unsigned modifiers;
+    bool program_takes;
+  };
+  const Row rows[] = {
+      {"KeyA", "a", plain, true},
+      {"Tab", "Tab", plain, true},
+      {"Tab", "Tab", shift, true},
+      {"KeyT", "t", ctrl, true},
+      {"Equal", "+", shift, true},  // + typed, no Ctrl
+      {"Digit0", "0", plain, true},
+      {"Numpad0", "Insert", plain, true},
+      {"ShiftLeft", "Shift", shift, false},
+      {"Period", ".", ctrl, false},  // the page's key off the screen
+      {"KeyA", "a", meta, false},
+      {"", "\xE2\x82\xAC", plain, false},  // the euro sign, not in code page 437
+      {"Minus", "-", ctrl, false},         // zoom out: a keystroke (0x1F) without this rule
+      {"Slash", "-", ctrl, false},         // German layout
+      {"Equal", "=", ctrl, false},         // zoom in, US layout
+      {"BracketRight", "+", ctrl, false},  // German layout: a keystroke (0x1D) otherwise
+      {"Equal", "+", ctrl | shift, false},
+      {"Digit0", "0", ctrl, false},  // the zoom's reset
+      {"NumpadAdd", "+", ctrl, false},
+      {"NumpadSubtract", "-", ctrl, false},
+      {"Numpad0", "Insert", ctrl, false},
+      {"Minus", "-", alt, true},                            // Alt with -, no zoom key
+      {"BracketRight", "+", alt_graph | ctrl | alt, true},  // AltGr types the character
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.code) + " " + row.key + " " + std::to_string(row.modifiers));
+    EXPECT_EQ(platform::program_takes(event(row.code, row.key, row.modifiers)), row.program_takes);
+  }
+}
+
 // The keys with a name in the keystroke scripts of the tests, against that independent list.
 TEST(WebKeys, letters_digits_and_function_keys_agree_with_the_named_keys) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
