@@ -42,6 +42,26 @@ void check_regular(const fs::path& file) {
   if (status.type() != fs::file_type::regular) throw FileError{not_a_regular_file};
 }
 
+// Moves `from` over `to` in one step; 0, or the errno of the failure. A file that is open cannot
+// be replaced, whatever it shares: Wine refuses it, and so does Windows without its newer rename,
+// and there a scanner or indexer may also hold the file for a moment. Such an open (a run reading
+// the settings file at its start takes microseconds) is waited out in short naps, at most a quarter
+// of a second; what still stands then is reported.
+int move_over(const fs::path& from, const fs::path& to) {
+  const ULONGLONG give_up = GetTickCount64() + 250;
+  for (;;) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+        GetTickCount64() >= give_up) {
+      return error_number_of(error);
+    }
+    Sleep(1);
+  }
+}
+
 }  // namespace
 
 SettingsFolder user_settings_folder() {
@@ -54,27 +74,33 @@ SettingsFolder user_settings_folder() {
 
 std::optional<std::string> read_file(const fs::path& file, std::size_t largest) {
   check_regular(file);
-  std::FILE* stream = _wfopen(file.c_str(), L"rb");
-  if (stream == nullptr) {
-    if (found_no_file(errno)) return std::nullopt;
-    throw FileError{errno};
+  // Opened sharing everything, deletion too: every run reads the settings file at its start,
+  // outside the save's lock, and a save that replaces the file meanwhile must not fail for it.
+  const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const int error = error_number_of(GetLastError());
+    if (found_no_file(error)) return std::nullopt;
+    throw FileError{error};
   }
   std::string text;
   std::array<char, 4096> buffer;
   int error = 0;
   for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
+    DWORD got = 0;
+    if (!ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      error = error_number_of(GetLastError());
+      break;
+    }
+    if (got == 0) break;  // the end of the file
     text.append(buffer.data(), got);
     if (text.size() > largest) {
       error = EFBIG;
       break;
     }
-    if (got < buffer.size()) {
-      if (std::ferror(stream)) error = errno == 0 ? EIO : errno;
-      break;
-    }
   }
-  std::fclose(stream);
+  CloseHandle(handle);
   if (error != 0) throw FileError{error};
   return text;
 }
@@ -100,16 +126,20 @@ void replace_file(const fs::path& file, std::string_view text) {
   int error = write_all(descriptor, text);
   if (error == 0 && _commit(descriptor) != 0) error = errno;
   if (_close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0 && !MoveFileExW(temporary.c_str(), file.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = error_number_of(GetLastError());
-  }
+  if (error == 0) error = move_over(temporary, file);
   if (error != 0) {
     _wunlink(temporary.c_str());
     throw FileError{error};
   }
 }
 
+// The lock file stays beside the settings file after the save. Removing it safely, as on POSIX,
+// takes a check after locking that the file still has its name; here the removal is a deletion
+// that the name outlives while any process still has the file open (Windows without its newer
+// deletion, and Wine), and a new open of it fails meanwhile as if access were denied, which cannot
+// be told from a folder that really refuses it. With FILE_FLAG_DELETE_ON_CLOSE the deletion would
+// also come from any waiting process that ends, while another holds the lock, and a third could
+// then lock a new file of the same name beside it. An empty file is the safer price.
 FileLock::FileLock(const fs::path& file) {
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   path_ = folder / (L"." + file.filename().wstring() + L".lock");

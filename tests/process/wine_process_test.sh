@@ -128,24 +128,29 @@ for arguments in "-" "-c 750 100 -"; do
 done
 
 echo "--- saves at once take turns"
-# Eight saves at once, one with --speed: with the file's lock (LockFileEx) none loses the
-# other's change, so the speed line stays beside the last saver's ratio.
-folder=$work/gleichzeitig
-mkdir -p "$folder/spulenlauf"
-printf 'ratio = 1.2\n' > "$folder/spulenlauf/spulenlauf.conf"
-for i in 0 1 2 3 4 5 6 7; do
-  extra=""
-  [ "$i" = 3 ] && extra="--speed beta2"
-  with_settings_folder "$folder" --calibrate "600=6$i" -c 750 --save $extra > "$work/saver$i" 2>&1 &
+# Sixteen saves at once, one with --speed, in three rounds: with the file's lock (LockFileEx) none
+# loses the other's change, so the speed line stays beside the last saver's ratio; and none fails
+# because another run has the settings file open to read it at its start, outside the lock (a
+# round of eight caught that only now and then).
+for round in 1 2 3; do
+  folder=$work/gleichzeitig$round
+  mkdir -p "$folder/spulenlauf"
+  printf 'ratio = 1.2\n' > "$folder/spulenlauf/spulenlauf.conf"
+  for i in $(seq 50 65); do
+    extra=""
+    [ "$i" = 53 ] && extra="--speed beta2"
+    with_settings_folder "$folder" --calibrate "600=$i" -c 750 --save $extra > "$work/saver$i" 2>&1 &
+  done
+  wait
+  saved=$(cat "$folder/spulenlauf/spulenlauf.conf")
+  if [[ "$saved" == "ratio = "*$'\n'"speed = beta2" ]] && ! grep -L Gespeichert "$work"/saver* | grep -q .; then
+    echo "round $round, sixteen saves at once: $(echo "$saved" | tr '\n' ' ')"
+  else
+    fail "round $round, sixteen saves at once left:"
+    indented "$saved"
+    indented "$(grep -hv Gespeichert "$work"/saver* | sort -u)"
+  fi
 done
-wait
-saved=$(cat "$folder/spulenlauf/spulenlauf.conf")
-if [[ "$saved" == "ratio = "*$'\n'"speed = beta2" ]] && ! grep -L Gespeichert "$work"/saver* | grep -q .; then
-  echo "eight saves at once: $(echo "$saved" | tr '\n' ' ')"
-else
-  fail "eight saves at once left:"
-  indented "$saved"
-fi
 
 [ $failures = 0 ] || { echo "wine_process_test: $failures failed"; exit 1; }
 echo "wine_process_test: all passed"

@@ -95,6 +95,47 @@ TEST_F(WindowsFiles, failures_are_file_errors_and_leave_the_old_file) {
   }
 }
 
+// Another process reads the settings file at any moment, outside the save's lock (every run reads
+// it at its start): a read open at the moment of a replacement must not make the replacement fail,
+// and the reader sees the whole old text or the whole new one.
+TEST_F(WindowsFiles, replacement_succeeds_while_the_file_is_being_read) {
+  const fs::path file = folder_ / "spulenlauf.conf";
+  const std::string texts[] = {"ratio = 1.2\n", "ratio = 1.3\nspeed = beta2\n"};
+  platform::replace_file(file, texts[0]);
+  std::atomic<bool> replacing = true;
+  std::atomic<int> reads = 0;
+  std::atomic<int> failed_reads = 0;
+  std::thread reader([&] {
+    while (replacing) {
+      try {
+        const std::optional<std::string> text = platform::read_file(file, 1024);
+        EXPECT_TRUE(text && (*text == texts[0] || *text == texts[1])) << text.value_or("(none)");
+      } catch (const platform::FileError&) {
+        ++failed_reads;
+      }
+      ++reads;
+      // A read now and then, as runs start: a replacement may wait out one that is under way,
+      // not a reader that never lets go.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  // The replacements start once the reader is under way, so that they overlap its reads.
+  while (reads == 0) std::this_thread::yield();
+  int failed = 0;
+  for (int i = 0; i < 200; ++i) {
+    try {
+      platform::replace_file(file, texts[i % 2]);
+    } catch (const platform::FileError&) {
+      ++failed;
+    }
+  }
+  replacing = false;
+  reader.join();
+  EXPECT_EQ(failed, 0) << "of 200 replacements during reads";
+  EXPECT_EQ(failed_reads, 0) << "of " << reads << " reads during replacements";
+  EXPECT_EQ(names_in(folder_), std::vector<fs::path>{"spulenlauf.conf"});
+}
+
 // The lock of a save (LockFileEx): a second lock of the same file waits until the first ends.
 TEST_F(WindowsFiles, a_second_lock_waits_for_the_first) {
   const fs::path file = folder_ / "spulenlauf.conf";
