@@ -64,13 +64,13 @@
   for (let index = 0; index < cells.length; index++) drawCell(index, blank);
 
   // The screen's size comes from its box's (style.css). Firefox keeps the size it worked out
-  // while a resize of the window was still being laid out: once the box has its new size, the
-  // screen is made to look again.
-  new ResizeObserver(() => {
-    screen.style.display = 'none';
+  // while a resize of the window was still being laid out: once the box has its new size, a
+  // property of the screen's own that nothing uses changes, and its styles are worked out again.
+  let resizes = 0;
+  window.addEventListener('resize', () => {
     void screen.offsetWidth;
-    screen.style.display = '';
-  }).observe(document.getElementById('screen-box'));
+    screen.style.setProperty('--resizes', ++resizes);
+  });
 
   let palette = pageFacts.palette; // until the program loads its own
   const colourRules = document.createElement('style');

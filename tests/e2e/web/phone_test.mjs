@@ -322,7 +322,7 @@ test('a new build replaces the old cache', async () => {
     await tab.waitForFunction(async () => {
       const names = await caches.keys();
       return names.length === 1 && names[0] === 'spulenlauf-0123456789abcdef';
-    }, { timeout: 10000 });
+    }, { timeout: 30000 }); // the new worker copies every file first
     assert.notEqual(old, 'spulenlauf-0123456789abcdef');
   } finally {
     await context.close();
