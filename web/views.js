@@ -2,8 +2,9 @@
 // The forms' script, stylesheet and module (rechner.js, rechner.css, spulenlauf-rechner.js and
 // .wasm) are fetched
 // only when the Rechner is first shown, so that the screen's first prompt waits for none of them.
-// Shown first: the Rechner when the address asks a question or the screen is narrow and
-// upright (a phone held upright), else the screen.
+// Shown first: the view that the address's #rechner or #bildschirm names; else the Rechner when
+// the address asks a question or the screen is narrow and upright (a phone held upright), else
+// the screen.
 'use strict';
 
 (() => {
@@ -62,8 +63,21 @@
     const toRechner = event.key === 'Home' ||
       (event.key !== 'End' && rechnerTab.getAttribute('aria-selected') !== 'true');
     select(toRechner, true);
+    keepInAddress(toRechner);
   });
 
+  // #rechner or #bildschirm in the address chooses the view; choosing one by its tab keeps it there.
+  function keepInAddress(showRechner) {
+    history.replaceState(history.state, '', location.pathname + location.search +
+      (showRechner ? '#rechner' : '#bildschirm'));
+  }
+  rechnerTab.addEventListener('click', () => keepInAddress(true));
+  screenTab.addEventListener('click', () => keepInAddress(false));
+
   const narrowPortrait = window.matchMedia('(orientation: portrait) and (max-width: 600px)');
-  select(location.search.length > 1 || narrowPortrait.matches);
+  if (location.hash === '#rechner' || location.hash === '#bildschirm') {
+    select(location.hash === '#rechner');
+  } else {
+    select(location.search.length > 1 || narrowPortrait.matches);
+  }
 })();

@@ -1,5 +1,6 @@
 // Lighthouse (npm) on the built page in Debian's Chromium, as a phone (Lighthouse's mobile
-// emulation, throttled) and as a desktop: prints the four scores, the figures of the audits the
+// emulation, throttled) and as a desktop, each with the screen shown (#bildschirm) and with the
+// Rechner answering a question (?at=1:30&c=750): prints the four scores, the figures of the audits the
 // page is held to (legible font sizes, layout shift, tap targets, contrast) and every audit that
 // failed. The page is served with gzip by bench/web/serve.mjs, as a web host serves it. Scores
 // move a few points with the machine's load; the audits' verdicts do not.
@@ -19,15 +20,19 @@ const out = process.env.LIGHTHOUSE_OUT;
 const watched = ['font-size', 'cumulative-layout-shift', 'target-size', 'color-contrast'];
 const ignored = new Set(['notApplicable', 'informative', 'manual']);
 
-async function run(origin, form) {
+// The page's two views, by the address that opens each.
+const views = [['Bildschirm', '#bildschirm'], ['Rechner', '?at=1:30&c=750']];
+
+async function run(origin, form, view, address) {
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--remote-debugging-port=0'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
   try {
     const port = Number(new URL(browser.wsEndpoint()).port);
     const flags = { port, output: 'json', logLevel: 'error' };
-    const result = await lighthouse(origin + '/', flags, form === 'desktop' ? desktopConfig : undefined);
-    if (out) fs.writeFileSync(path.join(out, `lighthouse-${form}.json`), result.report);
+    const result = await lighthouse(origin + '/' + address, flags,
+      form === 'desktop' ? desktopConfig : undefined);
+    if (out) fs.writeFileSync(path.join(out, `lighthouse-${form}-${view}.json`), result.report);
     return result.lhr;
   } finally {
     await browser.close();
@@ -37,12 +42,13 @@ async function run(origin, form) {
 const server = await serve(dir);
 let failures = 0;
 try {
-  for (const form of ['mobile', 'desktop']) {
-    const report = await run(server.origin, form);
+  const runs = ['mobile', 'desktop'].flatMap((form) => views.map((view) => [form, ...view]));
+  for (const [form, view, address] of runs) {
+    const report = await run(server.origin, form, view, address);
     const scores = Object.values(report.categories)
       .map((category) => `${category.title} ${Math.round(category.score * 100)}`)
       .join(', ');
-    console.log(`${form}: ${scores}`);
+    console.log(`${form}, ${view}: ${scores}`);
     for (const id of watched) {
       const audit = report.audits[id];
       if (!audit) continue;

@@ -79,7 +79,7 @@ async function openRechner(address = '', { context = null, viewport = { width: 1
   tab.on('pageerror', (error) => tab.errors.push(error.message));
   await tab.goto(origin + '/' + address);
   await tab.waitForFunction((wanted) => wanted.includes(document.getElementById('rechner')
-    .dataset.state), { timeout: 15000 }, address ? ['answered'] : ['ready', 'answered', 'idle']);
+    .dataset.state), { timeout: 15000 }, address.startsWith('?') ? ['answered'] : ['ready', 'answered', 'idle']);
   tab.ownContext = context ? null : ownContext;
   return tab;
 }
@@ -374,7 +374,13 @@ for (const [name, options, touch] of [
     const narrow = name.startsWith('a phone');
     assert.equal(await tab.$eval('#tab-rechner', (tabButton) => tabButton.getAttribute(
       'aria-selected')), String(narrow), 'the Rechner first on a narrow portrait screen only');
+    // #bildschirm or #rechner in the address chooses the view, and choosing one keeps it there.
+    const other = await openRechner(narrow ? '#bildschirm' : '#rechner', options);
+    assert.equal(await other.$eval('#tab-rechner', (tabButton) => tabButton.getAttribute(
+      'aria-selected')), String(!narrow), 'the view the address names');
+    await closeTab(other);
     if (!narrow) await tab.click('#tab-rechner');
+    if (!narrow) assert.equal(await tab.evaluate(() => location.hash), '#rechner');
     await tab.waitForFunction(() => document.getElementById('rechner').dataset.state === 'ready');
     for (const typed of typedQuestions) {
       await tab.evaluate(() => {
