@@ -132,6 +132,16 @@ echo "--- saves at once take turns"
 # loses the other's change, so the speed line stays beside the last saver's ratio; and none fails
 # because another run has the settings file open to read it at its start, outside the lock (a
 # round of eight caught that only now and then).
+# Under so many starts at once, Wine's command interpreter now and then fails to start the program
+# at all ("ShellExecuteEx failed"); such a saver is started again, as it never ran.
+save_at_once() {  # FOLDER OUTPUT ARGUMENT...
+  local folder=$1 output=$2 start
+  shift 2
+  for start in 1 2 3; do
+    with_settings_folder "$folder" "$@" > "$output" 2>&1
+    grep -q "ShellExecuteEx failed" "$output" || return 0
+  done
+}
 for round in 1 2 3; do
   folder=$work/gleichzeitig$round
   mkdir -p "$folder/spulenlauf"
@@ -139,7 +149,7 @@ for round in 1 2 3; do
   for i in $(seq 50 65); do
     extra=""
     [ "$i" = 53 ] && extra="--speed beta2"
-    with_settings_folder "$folder" --calibrate "600=$i" -c 750 --save $extra > "$work/saver$i" 2>&1 &
+    save_at_once "$folder" "$work/saver$i" --calibrate "600=$i" -c 750 --save $extra &
   done
   wait
   saved=$(cat "$folder/spulenlauf/spulenlauf.conf")
@@ -148,7 +158,7 @@ for round in 1 2 3; do
   else
     fail "round $round, sixteen saves at once left:"
     indented "$saved"
-    indented "$(grep -hv Gespeichert "$work"/saver* | sort -u)"
+    indented "$(grep -h -e '^spulenlauf:' -e 'ShellExecuteEx' "$work"/saver* | sort -u)"
   fi
 done
 
