@@ -318,6 +318,10 @@ test('a new build replaces the old cache', async () => {
     const worker = path.join(copy, 'sw.js');
     fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/"version":"\w+"/,
       '"version":"0123456789abcdef"'));
+    // The server dates a file to the second and answers "not modified" to a browser that asks
+    // with the date it has: a worker rewritten within the second of its copy would be the old one.
+    const later = new Date(Date.now() + 10000);
+    fs.utimesSync(worker, later, later);
     await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
     await tab.waitForFunction(async () => {
       const names = await caches.keys();
