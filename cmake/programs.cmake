@@ -33,15 +33,20 @@ file(CREATE_LINK spulenlauf.1.gz ${keytest_manual_page} SYMBOLIC)
 # and the language's PO file by doc/translations (po4a), which fails when the PO file is behind the
 # English page, so that no page is installed half translated. Each goes to man/LANG/man1 with its
 # link for the key tester, as the English page does.
+# Without po4a the program is still built (make run asks for nothing beyond a compiler, CMake and
+# Ninja), and the translations are left out with a warning; make test installs po4a, and the
+# package check refuses a package without the German page.
 option(SPULENLAUF_MANUAL_TRANSLATIONS "Build the translated manual pages (needs po4a)" ON)
 set(translated_manual_pages)
 if(SPULENLAUF_MANUAL_TRANSLATIONS AND NOT WIN32)
   find_program(PO4A po4a)
   if(NOT PO4A)
-    message(FATAL_ERROR "po4a, which builds the translated manual pages, is not installed: "
-                        "apt-get install po4a (or configure with "
-                        "-DSPULENLAUF_MANUAL_TRANSLATIONS=OFF to leave them out)")
+    message(WARNING "po4a, which builds the translated manual pages, is not installed: they are "
+                    "left out (apt-get install po4a, or .ci/packages build, to build them)")
+    set(SPULENLAUF_MANUAL_TRANSLATIONS OFF)
   endif()
+endif()
+if(SPULENLAUF_MANUAL_TRANSLATIONS AND NOT WIN32)
   file(STRINGS ${CMAKE_SOURCE_DIR}/doc/po4a.cfg manual_languages REGEX "^\\[po4a_langs\\]")
   string(REGEX REPLACE "^\\[po4a_langs\\] *" "" manual_languages "${manual_languages}")
   separate_arguments(manual_languages)
