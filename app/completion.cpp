@@ -124,9 +124,9 @@ std::string zsh_description(std::string_view help) {
   return text;
 }
 
-// zsh: one specification of _arguments per option, every option allowed more than once (as the
-// program takes them: the last value counts, or each one for -c and --calibrate). The file is a
-// function when compinit loads it from $fpath and defines one when it is sourced.
+// zsh: one argument description of _arguments per option, every option allowed more than once
+// (as the program takes them: the last value counts, or each one for -c and --calibrate). The
+// file is a function when compinit loads it from $fpath and defines one when it is sourced.
 std::string zsh_script(std::span<const OptionDescription> options) {
   std::string script = "#compdef " + std::string(program_name) + "\n" + head("zsh");
   script += "_spulenlauf() {\n";
@@ -154,11 +154,11 @@ std::string zsh_script(std::span<const OptionDescription> options) {
             blank == std::string_view::npos ? "" : value_names_left.substr(blank + 1);
       }
     }
-    const std::string spec = "[" + zsh_description(option.help) + "]" + values;
+    const std::string description = "[" + zsh_description(option.help) + "]" + values;
     if (option.short_name != 0) {
-      script += "  '*'" + names + single_quoted(spec, Shell::zsh) + " \\\n";
+      script += "  '*'" + names + single_quoted(description, Shell::zsh) + " \\\n";
     } else {
-      script += "  " + single_quoted("*" + names + spec, Shell::zsh) + " \\\n";
+      script += "  " + single_quoted("*" + names + description, Shell::zsh) + " \\\n";
     }
   }
   // A reading: "-", described; in the list "((word\:description))" a blank needs a backslash too.

@@ -4,15 +4,16 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 namespace platform {
 
@@ -201,8 +202,7 @@ FileLock::FileLock(const fs::path& file) {
       }
       sigset_t held;
       sigprocmask(SIG_SETMASK, &found, &held);
-      const timespec nap{0, 2'000'000};  // 2 ms
-      nanosleep(&nap, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
       sigprocmask(SIG_SETMASK, &held, nullptr);
     }
     // The lock counts only while its file still has the name: the process before may have
