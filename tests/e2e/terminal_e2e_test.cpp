@@ -71,6 +71,18 @@ class TerminalEndToEnd : public ::testing::Test, protected test_support::ShellRu
     return 0;
   }
 
+  // Waits until the pane shows the whole page for 100, the cursor at the end of its prompt.
+  bool shows_page_for_100_at_its_prompt() {
+    const std::vector<std::string> page = page_for_100();
+    return pane().wait_until([&] {
+      const std::vector<std::string> shown = pane().rows();
+      for (std::size_t r = 0; r < 25; ++r) {
+        if (shown[r] != padded(page[r])) return false;
+      }
+      return pane().cursor() == PaneCursor{22, prompt_end_column};
+    });
+  }
+
   std::string program_;
 };
 
@@ -370,15 +382,7 @@ TEST_F(TerminalEndToEnd, stop_and_continue_hands_back_and_repaints) {
 
   pane().text("fg");
   pane().key("Enter");
-  const std::vector<std::string> page = page_for_100();
-  const bool repainted = pane().wait_until([&] {
-    const std::vector<std::string> shown = pane().rows();
-    for (std::size_t r = 0; r < 25; ++r) {
-      if (shown[r] != padded(page[r])) return false;
-    }
-    return pane().cursor() == PaneCursor{22, prompt_end_column};
-  });
-  EXPECT_TRUE(repainted) << pane().dump();
+  EXPECT_TRUE(shows_page_for_100_at_its_prompt()) << pane().dump();
   // The keys reach the program again, in raw mode: no echo of the terminal's own.
   pane().text("0");
   ASSERT_TRUE(pane().wait_for_row(22, prompt + "0")) << pane().dump();
@@ -420,15 +424,7 @@ TEST_F(TerminalEndToEnd, stopped_in_the_background_and_brought_back_repaints_at_
 
   pane().text("fg");
   pane().key("Enter");
-  const std::vector<std::string> page = page_for_100();
-  const bool repainted = pane().wait_until([&] {
-    const std::vector<std::string> shown = pane().rows();
-    for (std::size_t r = 0; r < 25; ++r) {
-      if (shown[r] != padded(page[r])) return false;
-    }
-    return pane().cursor() == PaneCursor{22, prompt_end_column};
-  });
-  EXPECT_TRUE(repainted) << pane().dump();
+  EXPECT_TRUE(shows_page_for_100_at_its_prompt()) << pane().dump();
   // The run's script went on when the program stopped: its end shows as the shell's prompt.
   pane().text("0");
   ASSERT_TRUE(pane().wait_for_row(22, prompt + "0")) << pane().dump();
